@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "picture/indexed_image.h"
+
+// The sprite ROM pair: two images, Rom1 holding bitplanes 0 and 1 of every
+// 16x16 tile and Rom2 bitplanes 2 and 3. Tile n is the 64-byte tile slice at
+// byte 64n of each image.
+namespace kit {
+
+inline constexpr std::size_t SpriteRomImageSize = 1048576;  // 16,384 tiles
+inline constexpr std::size_t SpriteSliceSize = 64;
+inline constexpr int SpriteTileSide = 16;
+inline constexpr std::size_t SpriteBlockSize = 256;
+
+// Where the two halves of a tile row lie in a slice: row r of the right half
+// (columns 8-15) at bytes 2r and 2r+1, of the left half (columns 0-7) at bytes
+// 32+2r and 33+2r. Of each pair, the first byte holds the lower plane of the
+// image (0 in Rom1, 2 in Rom2), the second the higher. Bit k of a byte is the
+// pixel in column k of its half.
+struct SpriteHalf {
+  int firstColumn;
+  std::size_t sliceBase;
+};
+inline constexpr SpriteHalf SpriteHalves[2] = {{8, 0}, {0, 32}};
+
+// Writes the tile slices of one 16x16 tile block (byte 16 * row + column is
+// the pixel's palette index; only its low four bits count).
+void encodeSpriteTile(std::span<const std::uint8_t, SpriteBlockSize> block, std::span<std::uint8_t, SpriteSliceSize> rom1Slice,
+                      std::span<std::uint8_t, SpriteSliceSize> rom2Slice);
+
+// The picture's whole tiles, 16x16: across x down.
+struct TileGrid {
+  std::int64_t across = 0;
+  std::int64_t down = 0;
+  std::int64_t count() const { return across * down; }
+};
+
+// The tile grid for sprites, or nothing when neither side is a multiple of 16.
+bool spriteTileGrid(const IndexedImage& image, TileGrid& grid);
+
+// Stores every tile of the grid in reading order, tile i at `offset` + 64i of
+// both images. The caller has checked that they fit.
+void storeSpriteTiles(const IndexedImage& image, const TileGrid& grid, std::span<std::uint8_t> rom1,
+                      std::span<std::uint8_t> rom2, std::int64_t offset);
+
+}  // namespace kit

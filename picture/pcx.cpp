@@ -1,0 +1,159 @@
+#include "picture/pcx.h"
+
+#include "common/files.h"
+
+namespace kit {
+
+namespace {
+
+// The header fields the loader uses; multi-byte fields are little-endian.
+struct PcxHeader {
+  std::uint8_t manufacturer;    // byte 0, must be 10
+  std::uint8_t version;         // byte 1, must be 5
+  std::uint8_t encoding;        // byte 2, must be 1 (run-length)
+  std::uint8_t bitsPerPixel;    // byte 3
+  std::uint16_t xMin, yMin;     // bytes 4-5, 6-7
+  std::uint16_t xMax, yMax;     // bytes 8-9, 10-11
+  std::uint8_t planes;          // byte 65
+  std::uint16_t bytesPerLine;   // bytes 66-67
+};
+
+PcxHeader parseHeader(std::span<const std::uint8_t> file) {
+  auto word = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(file[at] | (file[at + 1] << 8));
+  };
+  return PcxHeader{file[0], file[1], file[2], file[3], word(4), word(6),
+                   word(8), word(10), file[65], word(66)};
+}
+
+bool is256Colours(const PcxHeader& h) { return h.bitsPerPixel == 8 && h.planes == 1; }
+bool is16Colours(const PcxHeader& h) { return h.bitsPerPixel == 1 && h.planes == 4; }
+
+PcxFailure checkHeader(std::span<const std::uint8_t> file) {
+  if (file.size() < PcxHeaderSize) return PcxFailure::TooShort;
+  const PcxHeader h = parseHeader(file);
+  if (h.manufacturer != 10) return PcxFailure::NotPcx;
+  if (h.version != 5) return PcxFailure::BadVersion;
+  if (h.encoding != 1) return PcxFailure::NotEncoded;
+  if (!is256Colours(h) && !is16Colours(h)) return PcxFailure::UnsupportedKind;
+  if (h.xMax < h.xMin || h.yMax < h.yMin) return PcxFailure::BadSize;
+  const std::int64_t width = std::int64_t{h.xMax} - h.xMin + 1;
+  const std::int64_t height = std::int64_t{h.yMax} - h.yMin + 1;
+  if (width * height > MaxPicturePixels) return PcxFailure::TooLarge;
+  if (is256Colours(h) && file.size() < PcxPaletteSize) return PcxFailure::NoPalette;
+  return PcxFailure::None;
+}
+
+// Reads the run-length encoded pixel data as a byte stream in which every
+// byte past the end of the file is 255.
+class PixelStream {
+ public:
+  explicit PixelStream(std::span<const std::uint8_t> file) : file_(file), at_(PcxHeaderSize) {}
+  std::uint8_t next() { return at_ < file_.size() ? file_[at_++] : 255; }
+
+ private:
+  std::span<const std::uint8_t> file_;
+  std::size_t at_;
+};
+
+}  // namespace
+
+PcxFailure decodePcx(std::span<const std::uint8_t> file, IndexedImage& image) {
+  if (const PcxFailure failure = checkHeader(file); failure != PcxFailure::None) return failure;
+  const PcxHeader h = parseHeader(file);
+  image.width = h.xMax - h.xMin + 1;
+  image.height = h.yMax - h.yMin + 1;
+  const std::size_t width = static_cast<std::size_t>(image.width);
+  image.pixels.assign(width * static_cast<std::size_t>(image.height), 0);
+
+  image.palette.fill(0);
+  if (is16Colours(h)) {
+    for (std::size_t i = 0; i < 48; ++i) image.palette[i] = file[16 + i] >> 2;
+  } else {
+    const std::size_t start = file.size() - PcxPaletteSize;
+    for (std::size_t i = 0; i < PcxPaletteSize; ++i) image.palette[i] = file[start + i] >> 2;
+  }
+
+  // A plane row holds `needed` bytes of pixels; writers may pad it to a longer
+  // bytes-per-line count, whose extra bytes are decoded and dropped.
+  const bool planar = is16Colours(h);
+  const std::size_t needed = planar ? (width + 7) / 8 : width;
+  const std::size_t rowBytes = h.bytesPerLine > needed ? h.bytesPerLine : needed;
+
+  PixelStream stream(file);
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * width;
+    for (unsigned plane = 0; plane < h.planes; ++plane) {
+      std::size_t x = 0;  // bytes of this plane row produced so far
+      while (x < rowBytes) {
+        std::uint8_t value = stream.next();
+        unsigned count = 1;
+        if ((value & 0xC0) == 0xC0) {
+          count = value & 0x3F;
+          value = stream.next();
+        }
+        // A run never carries over into the next plane row.
+        for (; count > 0 && x < rowBytes; --count, ++x) {
+          if (x >= needed) continue;
+          if (!planar) {
+            row[x] = value;
+            continue;
+          }
+          for (unsigned i = 0; i < 8; ++i) {
+            const std::size_t pixel = 8 * x + i;
+            if (pixel < width && (value >> (7 - i)) & 1) row[pixel] |= static_cast<std::uint8_t>(1u << plane);
+          }
+        }
+      }
+    }
+  }
+  return PcxFailure::None;
+}
+
+std::string describePcxFailure(PcxFailure failure, std::span<const std::uint8_t> file) {
+  switch (failure) {
+    case PcxFailure::None:
+      return "no failure";
+    case PcxFailure::TooShort:
+      return "not a PCX file: " + std::to_string(file.size()) + " bytes is shorter than a PCX header";
+    case PcxFailure::NotPcx:
+      return "not a PCX file";
+    case PcxFailure::BadVersion:
+      return "PCX version " + std::to_string(file[1]) + " is not supported (only version 5)";
+    case PcxFailure::NotEncoded:
+      return "PCX encoding " + std::to_string(file[2]) + " is not supported (only run-length encoding)";
+    case PcxFailure::UnsupportedKind:
+      return "unsupported PCX kind: " + std::to_string(file[3]) + " bits per pixel in " +
+             std::to_string(file[65]) +
+             " planes (save the picture with an indexed palette: 8 bits in 1 plane, or 16 colours as 1 bit in 4 planes)";
+    case PcxFailure::BadSize: {
+      const PcxHeader h = parseHeader(file);
+      return "bad picture size in the header: Xmin " + std::to_string(h.xMin) + ", Xmax " +
+             std::to_string(h.xMax) + ", Ymin " + std::to_string(h.yMin) + ", Ymax " + std::to_string(h.yMax);
+    }
+    case PcxFailure::TooLarge: {
+      const PcxHeader h = parseHeader(file);
+      return "picture of " + std::to_string(h.xMax - h.xMin + 1) + " x " + std::to_string(h.yMax - h.yMin + 1) +
+             " pixels is too large (at most " + std::to_string(MaxPicturePixels) + " pixels)";
+    }
+    case PcxFailure::NoPalette:
+      return "256-colour PCX file of " + std::to_string(file.size()) + " bytes is too short for its 768-byte palette";
+  }
+  return "unknown failure";
+}
+
+int loadPcx(const std::string& name, IndexedImage& image, std::string* reason) {
+  const FileRead read = readWholeFile(name);
+  if (read.status != ReadStatus::Ok) {
+    if (reason) *reason = read.reason;
+    return 0;
+  }
+  const PcxFailure failure = decodePcx(read.bytes, image);
+  if (failure != PcxFailure::None) {
+    if (reason) *reason = describePcxFailure(failure, read.bytes);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace kit

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the kit's main job on the bundled examples: usage: demo.sh BIN_DIR OUT_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+out=$2
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+
+sizes() { for f in "$@"; do printf '  %s (%s bytes)\n' "$f" "$(wc -c <"$f")"; done; }
+
+echo "== pcxcrom: examples/country_tiles.pcx (320x192, 240 tiles) into a sprite ROM pair, twice"
+"$bin/pcxcrom" 0 "$examples/country_tiles.pcx" demo-c1.rom demo-c2.rom demo.pal
+echo
+"$bin/pcxcrom" 15360 "$examples/country_tiles.pcx" demo-c1.rom demo-c2.rom
+echo
+sizes demo-c1.rom demo-c2.rom demo.pal
+
+echo
+echo "Demo output is in $(pwd)"

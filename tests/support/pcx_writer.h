@@ -1,0 +1,27 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// A small PCX writer, so that tests make the pictures they are about.
+namespace testkit {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A 128-byte version 5 run-length header with the given kind and bounds;
+// bytesPerLine 0 means what the width needs.
+Bytes pcxHeader(int bitsPerPixel, int planes, int xMin, int yMin, int xMax, int yMax, int bytesPerLine = 0);
+
+// Run-length encodes one plane row the way common writers do.
+Bytes rleEncode(const Bytes& row);
+
+// A 256-colour picture (8 bits in 1 plane) with its 768-byte palette behind
+// the pixel data; rows padded to bytesPerLine when that is larger.
+Bytes makePcx256(int width, int height, const Bytes& pixels, const std::array<std::uint8_t, 768>& palette = {},
+                 int bytesPerLine = 0);
+
+// A 16-colour picture (1 bit in 4 planes) with its palette in the header.
+Bytes makePcx16(int width, int height, const Bytes& pixels, const std::array<std::uint8_t, 48>& palette = {},
+                int bytesPerLine = 0);
+
+}  // namespace testkit

@@ -1,0 +1,120 @@
+#include "support/tool_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#ifndef KIT_TOOL_DIR
+#error "KIT_TOOL_DIR must name the directory of the built tools"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace testkit {
+
+namespace {
+
+fs::path makeTempDir() {
+  std::string pattern = (fs::temp_directory_path() / "kit-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::string readText(const fs::path& path) {
+  const Bytes bytes = readFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Sandbox::Sandbox() : dir_(makeTempDir()), scratch_(makeTempDir()) {}
+
+Sandbox::~Sandbox() {
+  std::error_code ec;
+  // A test may have taken write permission away; give it back to clean up.
+  for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+    if (entry.is_directory(ec)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(dir_, ec);
+  fs::remove_all(scratch_, ec);
+}
+
+void Sandbox::write(const std::string& name, const Bytes& bytes) const {
+  std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Sandbox::write(const std::string& name, const std::string& text) const { write(name, toBytes(text)); }
+
+Bytes Sandbox::read(const std::string& name) const { return readFile(path(name)); }
+
+bool Sandbox::exists(const std::string& name) const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path(name), ec));
+}
+
+ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) const {
+  const fs::path program = fs::path(KIT_TOOL_DIR) / tool;
+  const fs::path inPath = scratch_ / "stdin";
+  const fs::path outPath = scratch_ / "stdout";
+  const fs::path errPath = scratch_ / "stderr";
+  {
+    std::ofstream in(inPath, std::ios::binary | std::ios::trunc);
+    in << options.input;
+  }
+  std::vector<std::string> argvStrings{program.string()};
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argvStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = open(inPath.c_str(), O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (options.fileSizeLimit) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+
+  ToolResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = readText(outPath);
+  result.err = readText(errPath);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) {
+      result.files[entry.path().filename().string()] = readFile(entry.path());
+    }
+  }
+  return result;
+}
+
+}  // namespace testkit

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Runs a built tool as a child process in a fresh temporary directory.
+namespace testkit {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ToolResult {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+  std::map<std::string, Bytes> files;  // regular files left in the directory, by name
+};
+
+struct RunOptions {
+  std::string input;                      // standard input; closed after it
+  std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE for the child, SIGXFSZ ignored
+};
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  void write(const std::string& name, const Bytes& bytes) const;
+  void write(const std::string& name, const std::string& text) const;
+  Bytes read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+  // Runs build/bin/<tool> with the arguments, inside the directory.
+  ToolResult run(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {}) const;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path scratch_;  // standard streams live here, outside dir_
+};
+
+Bytes readFile(const std::filesystem::path& path);
+Bytes toBytes(const std::string& text);
+
+}  // namespace testkit
