@@ -7,7 +7,6 @@
 #include "common/number.h"
 #include "pcxcrom/sprite_rom.h"
 #include "picture/converter_run.h"
-#include "picture/palette.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ struct SpriteRun {
 int buildSpriteTiles(const std::string& infile, SpriteRun& run) {
   if (!kit::loadPicture(Tool, infile, run.picture)) return -1;
   kit::TileGrid grid;
-  if (!kit::spriteTileGrid(run.picture, grid)) {
+  if (!kit::tileGridOf(run.picture, kit::SpriteTileSide, grid)) {
     std::printf("Picture must be a multiple of %d.\n", kit::SpriteTileSide);
     return -1;
   }
@@ -41,13 +40,7 @@ int buildSpriteTiles(const std::string& infile, SpriteRun& run) {
 // first that cannot be written whole.
 bool writeOutputs(const SpriteRun& run, const std::string& paletteName, const std::string& rom1Name,
                   const std::string& rom2Name) {
-  if (!paletteName.empty()) {
-    std::string reason;
-    if (!kit::writePaletteFile(paletteName, kit::paletteWords(run.picture), reason)) {
-      std::fprintf(stderr, "%s: cannot write palette file '%s': %s\n", Tool, paletteName.c_str(), reason.c_str());
-      return false;
-    }
-  }
+  if (!paletteName.empty() && !kit::writePaletteOutput(Tool, paletteName, run.picture)) return false;
   return kit::writeOutput(Tool, "ROM file", rom1Name, run.rom1) && kit::writeOutput(Tool, "ROM file", rom2Name, run.rom2);
 }
 

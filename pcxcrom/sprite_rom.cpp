@@ -22,15 +22,6 @@ void encodeSpriteTile(std::span<const std::uint8_t, SpriteBlockSize> block, std:
   }
 }
 
-bool spriteTileGrid(const IndexedImage& image, TileGrid& grid) {
-  // One side that is a multiple of 16 is enough; the rest of the other side
-  // is left out.
-  if (image.width % SpriteTileSide != 0 && image.height % SpriteTileSide != 0) return false;
-  grid.across = image.width / SpriteTileSide;
-  grid.down = image.height / SpriteTileSide;
-  return true;
-}
-
 void storeSpriteTiles(const IndexedImage& image, const TileGrid& grid, std::span<std::uint8_t> rom1,
                       std::span<std::uint8_t> rom2, std::int64_t offset) {
   std::uint8_t block[SpriteBlockSize];

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "picture/indexed_image.h"
+#include "picture/tile_grid.h"
 
 // The sprite ROM pair: two images, Rom1 holding bitplanes 0 and 1 of every
 // 16x16 tile and Rom2 bitplanes 2 and 3. Tile n is the 64-byte tile slice at
@@ -29,16 +29,6 @@ inline constexpr SpriteHalf SpriteHalves[2] = {{8, 0}, {0, 32}};
 // the pixel's palette index; only its low four bits count).
 void encodeSpriteTile(std::span<const std::uint8_t, SpriteBlockSize> block, std::span<std::uint8_t, SpriteSliceSize> rom1Slice,
                       std::span<std::uint8_t, SpriteSliceSize> rom2Slice);
-
-// The picture's whole tiles, 16x16: across x down.
-struct TileGrid {
-  std::int64_t across = 0;
-  std::int64_t down = 0;
-  std::int64_t count() const { return across * down; }
-};
-
-// The tile grid for sprites, or nothing when neither side is a multiple of 16.
-bool spriteTileGrid(const IndexedImage& image, TileGrid& grid);
 
 // Stores every tile of the grid in reading order, tile i at `offset` + 64i of
 // both images. The caller has checked that they fit.

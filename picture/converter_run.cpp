@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "picture/palette.h"
 #include "picture/pcx.h"
 
 namespace kit {
@@ -23,6 +25,15 @@ bool checkDistinctFiles(const char* tool, std::initializer_list<const std::strin
 }
 
 bool readExistingRom(const char* tool, const std::string& name, std::size_t minimumSize, Bytes& image) {
+  // Only a regular file holds earlier tiles to keep; a device such as
+  // /dev/null or a pipe is written in place, and reading it could never end.
+  std::error_code ec;
+  const auto type = std::filesystem::status(name, ec).type();
+  if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory &&
+      type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+    image.assign(minimumSize, 0);
+    return true;
+  }
   FileRead read = readWholeFile(name);
   if (read.status == ReadStatus::Failed) {
     std::fprintf(stderr, "%s: cannot read ROM file '%s': %s\n", tool, name.c_str(), read.reason.c_str());
@@ -51,6 +62,13 @@ bool checkRoom(const char* tool, const char* label, std::int64_t start, std::int
                "there\n",
                tool, static_cast<long long>(tiles), label, static_cast<long long>(start),
                static_cast<long long>(end), room);
+  return false;
+}
+
+bool writePaletteOutput(const char* tool, const std::string& name, const IndexedImage& picture) {
+  std::string reason;
+  if (writePaletteFile(name, paletteWords(picture), reason)) return true;
+  std::fprintf(stderr, "%s: cannot write palette file '%s': %s\n", tool, name.c_str(), reason.c_str());
   return false;
 }
 

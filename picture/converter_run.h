@@ -16,7 +16,8 @@ bool checkDistinctFiles(const char* tool, std::initializer_list<const std::strin
 
 // Reads an existing ROM file into an image at least `minimumSize` bytes long
 // (zero-filled behind the file's bytes). A file that does not exist begins a
-// new, all-zero image; one that exists but cannot be read is refused.
+// new, all-zero image, and so does a device or a pipe; one that exists but
+// cannot be read is refused.
 bool readExistingRom(const char* tool, const std::string& name, std::size_t minimumSize, Bytes& image);
 
 // Loads the picture, explaining on stderr why it cannot be read.
@@ -26,6 +27,10 @@ bool loadPicture(const char* tool, const std::string& name, IndexedImage& image)
 // byte position of the first tile, `label` what the user calls it.
 bool checkRoom(const char* tool, const char* label, std::int64_t start, std::int64_t tiles, std::int64_t tileSize,
                std::size_t imageSize);
+
+// Writes the palette file of the picture's first 16 colours, explaining a
+// failure on stderr.
+bool writePaletteOutput(const char* tool, const std::string& name, const IndexedImage& picture);
 
 // Writes one whole output file, explaining a failure on stderr.
 bool writeOutput(const char* tool, const char* what, const std::string& name, std::span<const std::uint8_t> bytes);

@@ -17,5 +17,11 @@ echo
 echo
 sizes demo-c1.rom demo-c2.rom demo.pal
 
+
+echo
+echo "== pcxsrom: examples/unscii8_font.pcx (256x56, 224 characters) into a fix ROM"
+"$bin/pcxsrom" 0 "$examples/unscii8_font.pcx" demo-s1.rom demo-font.pal
+sizes demo-s1.rom demo-font.pal
+
 echo
 echo "Demo output is in $(pwd)"

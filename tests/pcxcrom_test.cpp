@@ -93,7 +93,7 @@ TEST(EncodeSpriteTile, MatchesThePixelByPixelLayoutOnRandomTiles) {
   }
 }
 
-TEST(SpriteTileGrid, OneSideThatIsAMultipleOf16IsEnough) {
+TEST(TileGridOf, OneSideThatIsAMultipleOf16IsEnough) {
   const struct {
     int width, height;
     bool accepted;
@@ -105,7 +105,7 @@ TEST(SpriteTileGrid, OneSideThatIsAMultipleOf16IsEnough) {
   for (const auto& c : cases) {
     kit::TileGrid grid;
     const kit::IndexedImage image = picture(c.width, c.height, [](int, int) { return 0; });
-    EXPECT_EQ(kit::spriteTileGrid(image, grid), c.accepted) << c.width << "x" << c.height;
+    EXPECT_EQ(kit::tileGridOf(image, kit::SpriteTileSide, grid), c.accepted) << c.width << "x" << c.height;
     if (c.accepted) {
       EXPECT_EQ(grid.count(), c.tiles) << c.width << "x" << c.height;
     }
@@ -116,7 +116,7 @@ TEST(StoreSpriteTiles, TilesGoInReadingOrderAtTheOffset) {
   // Each tile is filled with its own colour: 2 across, 2 down.
   const kit::IndexedImage image = picture(40, 32, [](int x, int y) { return 1 + x / 16 + 2 * (y / 16); });
   kit::TileGrid grid;
-  ASSERT_TRUE(kit::spriteTileGrid(image, grid));
+  ASSERT_TRUE(kit::tileGridOf(image, kit::SpriteTileSide, grid));
   ASSERT_EQ(grid.count(), 4);
   Bytes rom1(2048, 0xEE), rom2(2048, 0xEE);
   kit::storeSpriteTiles(image, grid, rom1, rom2, 672);  // not a multiple of 64: used as given

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pcxsrom/fix_rom.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes encode(const Bytes& block) {
+  Bytes tile(32, 0);
+  kit::encodeFixTile(std::span<const std::uint8_t, 64>(block.data(), 64), std::span<std::uint8_t, 32>(tile.data(), 32));
+  return tile;
+}
+
+}  // namespace
+
+TEST(EncodeFixTile, PixelsLandInTheirByteAndNibble) {
+  const struct {
+    unsigned row, column;
+    std::size_t byte;
+    bool high;
+  } cases[] = {
+      {0, 4, 0, false}, {0, 5, 0, true},  {0, 6, 8, false},  {0, 7, 8, true},  {0, 0, 16, false}, {0, 1, 16, true},
+      {0, 2, 24, false}, {0, 3, 24, true}, {3, 0, 19, false}, {7, 5, 7, true}, {6, 2, 30, false}, {5, 7, 13, true},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint8_t index : {std::uint8_t{0x09}, std::uint8_t{0x1F}, std::uint8_t{0x10}}) {
+      Bytes block(64, 0);
+      block[8 * c.row + c.column] = index;
+      Bytes expected(32, 0);
+      const std::uint8_t colour = index & 0x0F;
+      expected[c.byte] = static_cast<std::uint8_t>(c.high ? colour << 4 : colour);
+      EXPECT_EQ(encode(block), expected) << "row " << c.row << " column " << c.column << " index " << int(index);
+    }
+  }
+}
+
+TEST(EncodeFixTile, ARowOfEightColours) {
+  Bytes block(64, 0);
+  for (std::uint8_t k = 0; k < 8; ++k) block[k] = k;
+  const Bytes tile = encode(block);
+  EXPECT_EQ(tile[0], 0x54);
+  EXPECT_EQ(tile[8], 0x76);
+  EXPECT_EQ(tile[16], 0x10);
+  EXPECT_EQ(tile[24], 0x32);
+}
+
+TEST(EncodeFixTile, PixelsReadBackThroughTheLayout) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  for (int trial = 0; trial < 100; ++trial) {
+    Bytes block(64);
+    for (auto& b : block) b = static_cast<std::uint8_t>(random());
+    const Bytes tile = encode(block);
+    for (unsigned r = 0; r < 8; ++r)
+      for (unsigned k = 0; k < 8; ++k)
+        ASSERT_EQ(kit::fixTilePixel(std::span<const std::uint8_t, 32>(tile.data(), 32), r, k), block[8 * r + k] & 15)
+            << "seed " << seed;
+  }
+}
+
+TEST(StoreFixTiles, ReadingOrderFromTheStart) {
+  // 24x16 pixels: six tiles, tile t filled with colour t + 1.
+  kit::IndexedImage image;
+  image.width = 24;
+  image.height = 16;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) image.pixels.push_back(static_cast<std::uint8_t>(1 + x / 8 + 3 * (y / 8)));
+  kit::TileGrid grid;
+  ASSERT_TRUE(kit::tileGridOf(image, kit::FixTileSide, grid));
+  Bytes rom(400, 0xEE);
+  kit::storeFixTiles(image, grid, rom, 16);  // a start that is not a multiple of 32 is used as given
+  for (int t = 0; t < 6; ++t) {
+    const std::uint8_t both = static_cast<std::uint8_t>((t + 1) * 0x11);
+    EXPECT_EQ(Bytes(rom.begin() + 16 + 32 * t, rom.begin() + 48 + 32 * t), Bytes(32, both)) << t;
+  }
+  EXPECT_EQ(Bytes(rom.begin(), rom.begin() + 16), Bytes(16, 0xEE));
+  EXPECT_EQ(Bytes(rom.begin() + 208, rom.end()), Bytes(400 - 208, 0xEE));
+}
+
+TEST(TileGridOf, FixTilesNeedOneSideThatIsAMultipleOf8) {
+  const struct {
+    int width, height;
+    bool accepted;
+    std::int64_t across, down;
+  } cases[] = {{12, 12, false, 0, 0}, {12, 16, true, 1, 2}, {16, 12, true, 2, 1}, {16, 4, true, 2, 0}, {16, 8, true, 2, 1}};
+  for (const auto& c : cases) {
+    kit::IndexedImage image;
+    image.width = c.width;
+    image.height = c.height;
+    kit::TileGrid grid;
+    EXPECT_EQ(kit::tileGridOf(image, kit::FixTileSide, grid), c.accepted) << c.width << "x" << c.height;
+    EXPECT_EQ(grid.across, c.across) << c.width << "x" << c.height;
+    EXPECT_EQ(grid.down, c.down) << c.width << "x" << c.height;
+  }
+}
