@@ -134,6 +134,13 @@ bool replaceFile(const std::string& name, std::span<const std::uint8_t> bytes, s
   return true;
 }
 
+bool writeOutput(const char* tool, const char* what, const std::string& name, std::span<const std::uint8_t> bytes) {
+  std::string reason;
+  if (replaceFile(name, bytes, reason)) return true;
+  std::fprintf(stderr, "%s: cannot write %s '%s': %s\n", tool, what, name.c_str(), reason.c_str());
+  return false;
+}
+
 bool isSameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec) && !ec) return true;

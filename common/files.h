@@ -29,6 +29,10 @@ FileRead readWholeFile(const std::string& name);
 // close is checked; on failure `reason` says why and no temporary file stays.
 bool replaceFile(const std::string& name, std::span<const std::uint8_t> bytes, std::string& reason);
 
+// replaceFile for a tool's output: a failure is explained on stderr as
+// "tool: cannot write <what> '<name>': <reason>".
+bool writeOutput(const char* tool, const char* what, const std::string& name, std::span<const std::uint8_t> bytes);
+
 // True when the two names reach the same existing file, or, for files that do
 // not exist yet, the same path.
 bool isSameFile(const std::string& a, const std::string& b);

@@ -72,11 +72,4 @@ bool writePaletteOutput(const char* tool, const std::string& name, const Indexed
   return false;
 }
 
-bool writeOutput(const char* tool, const char* what, const std::string& name, std::span<const std::uint8_t> bytes) {
-  std::string reason;
-  if (replaceFile(name, bytes, reason)) return true;
-  std::fprintf(stderr, "%s: cannot write %s '%s': %s\n", tool, what, name.c_str(), reason.c_str());
-  return false;
-}
-
 }  // namespace kit

@@ -32,7 +32,4 @@ bool checkRoom(const char* tool, const char* label, std::int64_t start, std::int
 // failure on stderr.
 bool writePaletteOutput(const char* tool, const std::string& name, const IndexedImage& picture);
 
-// Writes one whole output file, explaining a failure on stderr.
-bool writeOutput(const char* tool, const char* what, const std::string& name, std::span<const std::uint8_t> bytes);
-
 }  // namespace kit

@@ -24,4 +24,9 @@ echo "== pcxsrom: examples/unscii8_font.pcx (256x56, 224 characters) into a fix 
 sizes demo-s1.rom demo-font.pal
 
 echo
+echo "== lvlconv: examples/level.map (20x14 cells) into map words, tile numbers counted from 256"
+"$bin/lvlconv" 256 "$examples/level.map" demo-level.bin
+sizes demo-level.bin
+
+echo
 echo "Demo output is in $(pwd)"
