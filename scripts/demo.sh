@@ -24,6 +24,17 @@ echo "== pcxsrom: examples/unscii8_font.pcx (256x56, 224 characters) into a fix 
 sizes demo-s1.rom demo-font.pal
 
 echo
+echo "== sromdump, then srompack: the fix ROM to a planar tile file and back"
+printf 'demo-s1.rom\ndemo-font-planar.bin\n' | "$bin/sromdump" >/dev/null
+printf 'demo-font-planar.bin\ndemo-s1-packed.rom\n' | "$bin/srompack" >/dev/null
+sizes demo-font-planar.bin demo-s1-packed.rom
+# The 65,536-byte ROM fills the first 2048 of the 4096 tiles; the rest repeat its last tile.
+cmp -n 65536 demo-s1.rom demo-s1-packed.rom
+printf 'demo-s1-packed.rom\ndemo-font-planar2.bin\n' | "$bin/sromdump" >/dev/null
+cmp demo-font-planar.bin demo-font-planar2.bin
+echo "  the fix ROM came back unchanged"
+
+echo
 echo "== lvlconv: examples/level.map (20x14 cells) into map words, tile numbers counted from 256"
 "$bin/lvlconv" 256 "$examples/level.map" demo-level.bin
 sizes demo-level.bin

@@ -23,6 +23,13 @@ struct RunOptions {
   std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE for the child, SIGXFSZ ignored
 };
 
+// Options that give the tool this standard input.
+inline RunOptions input(std::string text) {
+  RunOptions options;
+  options.input = std::move(text);
+  return options;
+}
+
 class Sandbox {
  public:
   Sandbox();
