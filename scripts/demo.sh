@@ -19,6 +19,15 @@ sizes demo-c1.rom demo-c2.rom demo.pal
 
 
 echo
+echo "== cromdump, then crompack: the sprite ROM pair to the decoded sprite file out.bin and back"
+printf 'demo-c1.rom\ndemo-c2.rom\n' | "$bin/cromdump" >/dev/null
+printf 'out.bin\ndemo-c1-packed.rom\ndemo-c2-packed.rom\n' | "$bin/crompack" >/dev/null
+sizes out.bin demo-c1-packed.rom demo-c2-packed.rom
+cmp demo-c1.rom demo-c1-packed.rom
+cmp demo-c2.rom demo-c2-packed.rom
+echo "  the sprite ROM pair came back unchanged"
+
+echo
 echo "== pcxsrom: examples/unscii8_font.pcx (256x56, 224 characters) into a fix ROM"
 "$bin/pcxsrom" 0 "$examples/unscii8_font.pcx" demo-s1.rom demo-font.pal
 sizes demo-s1.rom demo-font.pal

@@ -1,0 +1,50 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+// The decoded sprite file: one 128-byte tile record per 16x16 sprite tile,
+// four planar 8x8 blocks (top-left, bottom-left, top-right, bottom-right) of
+// 32 bytes. In a block, byte 2r is bitplane 0 of row r, 2r+1 bitplane 1,
+// 16+2r bitplane 2, 17+2r bitplane 3, bit 7 the leftmost pixel.
+namespace kit {
+
+inline constexpr std::size_t SpriteRecordSize = 128;
+inline constexpr std::size_t SpriteSliceBytes = 64;
+inline constexpr std::size_t RecordPieceSize = 16;
+
+// Record bytes 16i to 16i+15 are the byte mirrors of slice bytes `sliceByte`
+// on of image `image` (1 for Rom1, bitplanes 0 and 1; 2 for Rom2, bitplanes 2
+// and 3). The slice holds the right half of the tile first, so the left
+// quarters come from its second half.
+struct RecordPiece {
+  int image;
+  std::size_t sliceByte;
+};
+inline constexpr std::array<RecordPiece, 8> RecordPieces = {{
+    {1, 32}, {2, 32},  // top-left
+    {1, 48}, {2, 48},  // bottom-left
+    {1, 0},  {2, 0},   // top-right
+    {1, 16}, {2, 16},  // bottom-right
+}};
+
+// The byte with its bit order reversed: bit 7 - i of the result is bit i of
+// the input. Applying it twice gives the byte back.
+constexpr std::uint8_t mirrorByte(std::uint8_t byte) {
+  std::uint8_t result = 0;
+  for (int i = 0; i < 7; ++i) {
+    result = static_cast<std::uint8_t>((result | (byte & 1)) << 1);
+    byte = static_cast<std::uint8_t>(byte >> 1);
+  }
+  return static_cast<std::uint8_t>(result | (byte & 1));
+}
+
+inline constexpr std::array<std::uint8_t, 256> MirrorTable = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) table[b] = mirrorByte(static_cast<std::uint8_t>(b));
+  return table;
+}();
+
+// One tile record from the tile's two 64-byte slices.
+void slicesToRecord(const std::uint8_t* rom1Slice, const std::uint8_t* rom2Slice, std::uint8_t* record);
+
+}  // namespace kit
