@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "prompting/tile_stream.h"
+
 // The decoded sprite file: one 128-byte tile record per 16x16 sprite tile,
 // four planar 8x8 blocks (top-left, bottom-left, top-right, bottom-right) of
 // 32 bytes. In a block, byte 2r is bitplane 0 of row r, 2r+1 bitplane 1,
@@ -46,5 +48,13 @@ inline constexpr std::array<std::uint8_t, 256> MirrorTable = [] {
 
 // One tile record from the tile's two 64-byte slices.
 void slicesToRecord(const std::uint8_t* rom1Slice, const std::uint8_t* rom2Slice, std::uint8_t* record);
+
+// Decodes a whole sprite ROM pair into tile records, in constant memory, as
+// if each slice were read byte by byte from both images in turn: bytes past
+// the end of an image read as 0xFF, and an image is exhausted once a read
+// went past its end. A record is written while Rom1 is not exhausted; the
+// decoding stops once either image is. False, with a message, on a read or
+// write error.
+bool decodeSpritePair(const char* tool, const NamedFile& rom1, const NamedFile& rom2, const NamedFile& out);
 
 }  // namespace kit
