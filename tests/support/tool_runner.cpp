@@ -1,6 +1,8 @@
 #include "support/tool_runner.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,6 +46,7 @@ Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 Sandbox::Sandbox() : dir_(makeTempDir()), scratch_(makeTempDir()) {}
 
 Sandbox::~Sandbox() {
+  setImmutable(false);
   std::error_code ec;
   // A test may have taken write permission away; give it back to clean up.
   for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
@@ -52,6 +55,19 @@ Sandbox::~Sandbox() {
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(dir_, ec);
   fs::remove_all(scratch_, ec);
+}
+
+bool Sandbox::setImmutable(bool on) const {
+  const int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return ok;
 }
 
 void Sandbox::write(const std::string& name, const Bytes& bytes) const {

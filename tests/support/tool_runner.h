@@ -44,6 +44,11 @@ class Sandbox {
   Bytes read(const std::string& name) const;
   bool exists(const std::string& name) const;
 
+  // Makes the directory immutable (no file may be created, renamed or
+  // removed in it, even by root), or mutable again; false when the file
+  // system or the user's rights do not allow it.
+  bool setImmutable(bool on) const;
+
   // Runs build/bin/<tool> with the arguments, inside the directory.
   ToolResult run(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {}) const;
 
