@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target for a bounded time: usage: fuzz.sh BIN_DIR SECONDS
+# Each target starts from its seeds in fuzz/corpus/<name>/ and keeps what it
+# finds in BIN_DIR/../corpus/<name>/. A crash stops the run with its input
+# saved as BIN_DIR/../crash-*.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+seconds=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(dirname "$bin")
+for name in pcx map fixtiles sprites; do
+  corpus="$work/corpus/$name"
+  mkdir -p "$corpus"
+  echo "== fuzz_$name for ${seconds}s"
+  "$bin/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/crash-$name-" \
+    "$corpus" "$root/fuzz/corpus/$name" 2>"$work/fuzz_$name.log" || { tail -40 "$work/fuzz_$name.log"; exit 1; }
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz_$name.log"
+done
