@@ -4,10 +4,11 @@ SANITIZE_DIR ?= build-sanitize
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= demo-out
+BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-sanitize fuzz clean
+.PHONY: all build demo test test-sanitize fuzz bench clean
 
 all: build
 
@@ -26,6 +27,13 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Google Benchmark of the conversions, then the whole tools against cat and cp.
+bench:
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKIT_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bin/kit_bench --benchmark_min_time=0.5
+	bench/run.sh $(BENCH_DIR)/bin $(BENCH_DIR)/bin
+
 # Each libFuzzer target for FUZZ_SECONDS seconds (needs clang and libclang-rt-dev).
 fuzz:
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_FUZZ=ON -DBUILD_TESTING=OFF
@@ -33,4 +41,4 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_DIR)/bin $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(DEMO_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEMO_DIR)

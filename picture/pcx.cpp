@@ -1,5 +1,9 @@
 #include "picture/pcx.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "common/files.h"
 
 namespace kit {
@@ -56,6 +60,54 @@ class PixelStream {
   std::size_t at_;
 };
 
+// Decodes one run-length encoded plane row of `rowBytes` bytes, keeping the
+// first `needed` of them (the rest is padding). A run never carries over into
+// the next plane row.
+void decodePlaneRow(PixelStream& stream, std::uint8_t* to, std::size_t rowBytes, std::size_t needed) {
+  std::size_t x = 0;
+  while (x < rowBytes) {
+    std::uint8_t value = stream.next();
+    std::size_t count = 1;
+    if ((value & 0xC0) == 0xC0) {
+      count = value & 0x3F;
+      value = stream.next();
+    }
+    const std::size_t end = std::min(x + count, rowBytes);
+    const std::size_t used = std::min(end, needed);
+    if (used == x + 1) {
+      to[x] = value;
+    } else if (used > x) {
+      std::memset(to + x, value, used - x);
+    }
+    x = end;
+  }
+}
+
+// Word d of Spread holds the eight pixels of the plane byte d, one per byte
+// in memory order, each 1 where its bit is set (the most significant bit is
+// the leftmost pixel).
+struct SpreadTable {
+  std::uint64_t words[256];
+  SpreadTable() : words{} {
+    for (unsigned d = 0; d < 256; ++d) {
+      std::uint8_t pixels[8];
+      for (unsigned i = 0; i < 8; ++i) pixels[i] = static_cast<std::uint8_t>((d >> (7 - i)) & 1);
+      std::memcpy(&words[d], pixels, 8);
+    }
+  }
+};
+const SpreadTable Spread;
+
+// Builds a row of palette indices from the four plane rows of a 16-colour
+// picture: plane p gives bit p of each pixel's index.
+void combinePlanes(const std::uint8_t* planes, std::size_t needed, std::uint8_t* row, std::size_t width) {
+  for (std::size_t j = 0; j < needed; ++j) {
+    const std::uint64_t pixels = Spread.words[planes[j]] | Spread.words[planes[needed + j]] << 1 |
+                                 Spread.words[planes[2 * needed + j]] << 2 | Spread.words[planes[3 * needed + j]] << 3;
+    std::memcpy(row + 8 * j, &pixels, std::min<std::size_t>(8, width - 8 * j));
+  }
+}
+
 }  // namespace
 
 PcxFailure decodePcx(std::span<const std::uint8_t> file, IndexedImage& image) {
@@ -81,31 +133,16 @@ PcxFailure decodePcx(std::span<const std::uint8_t> file, IndexedImage& image) {
   const std::size_t rowBytes = h.bytesPerLine > needed ? h.bytesPerLine : needed;
 
   PixelStream stream(file);
-  for (std::int32_t y = 0; y < image.height; ++y) {
-    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * width;
-    for (unsigned plane = 0; plane < h.planes; ++plane) {
-      std::size_t x = 0;  // bytes of this plane row produced so far
-      while (x < rowBytes) {
-        std::uint8_t value = stream.next();
-        unsigned count = 1;
-        if ((value & 0xC0) == 0xC0) {
-          count = value & 0x3F;
-          value = stream.next();
-        }
-        // A run never carries over into the next plane row.
-        for (; count > 0 && x < rowBytes; --count, ++x) {
-          if (x >= needed) continue;
-          if (!planar) {
-            row[x] = value;
-            continue;
-          }
-          for (unsigned i = 0; i < 8; ++i) {
-            const std::size_t pixel = 8 * x + i;
-            if (pixel < width && (value >> (7 - i)) & 1) row[pixel] |= static_cast<std::uint8_t>(1u << plane);
-          }
-        }
-      }
+  if (!planar) {
+    for (std::int32_t y = 0; y < image.height; ++y) {
+      decodePlaneRow(stream, image.pixels.data() + static_cast<std::size_t>(y) * width, rowBytes, needed);
     }
+    return PcxFailure::None;
+  }
+  std::vector<std::uint8_t> planeRows(4 * needed);
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    for (std::size_t plane = 0; plane < 4; ++plane) decodePlaneRow(stream, &planeRows[plane * needed], rowBytes, needed);
+    combinePlanes(planeRows.data(), needed, image.pixels.data() + static_cast<std::size_t>(y) * width, width);
   }
   return PcxFailure::None;
 }

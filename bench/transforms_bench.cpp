@@ -1,0 +1,116 @@
+// Throughput of the conversions, in bytes of input per second.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "cromdump/sprite_record.h"
+#include "crompack/sprite_pack.h"
+#include "pcxcrom/sprite_rom.h"
+#include "pcxsrom/fix_rom.h"
+#include "picture/pcx.h"
+#include "sromdump/planar_tile.h"
+#include "srompack/fix_pack.h"
+#include "support/pcx_writer.h"
+
+namespace {
+
+constexpr std::size_t Tiles = 4096;
+
+std::vector<std::uint8_t> randomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(size);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+void SpriteTileEncode(benchmark::State& state) {
+  const auto blocks = randomBytes(Tiles * 256, 1);
+  std::vector<std::uint8_t> rom1(Tiles * 64), rom2(Tiles * 64);
+  for (auto _ : state) {
+    for (std::size_t t = 0; t < Tiles; ++t) {
+      kit::encodeSpriteTile(std::span<const std::uint8_t, 256>(blocks.data() + 256 * t, 256),
+                            std::span<std::uint8_t, 64>(rom1.data() + 64 * t, 64),
+                            std::span<std::uint8_t, 64>(rom2.data() + 64 * t, 64));
+    }
+    benchmark::DoNotOptimize(rom1.data());
+    benchmark::DoNotOptimize(rom2.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blocks.size()));
+}
+BENCHMARK(SpriteTileEncode);
+
+void FixTileEncode(benchmark::State& state) {
+  const auto blocks = randomBytes(Tiles * 64, 2);
+  std::vector<std::uint8_t> rom(Tiles * 32);
+  for (auto _ : state) {
+    for (std::size_t t = 0; t < Tiles; ++t) {
+      kit::encodeFixTile(std::span<const std::uint8_t, 64>(blocks.data() + 64 * t, 64),
+                         std::span<std::uint8_t, 32>(rom.data() + 32 * t, 32));
+    }
+    benchmark::DoNotOptimize(rom.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blocks.size()));
+}
+BENCHMARK(FixTileEncode);
+
+// Run-length decoding of a 1024x1024 picture of runs of 1 to 8 pixels, in
+// bytes of decoded pixels per second.
+void PcxDecode(benchmark::State& state) {
+  const bool sixteen = state.range(0) == 16;
+  std::mt19937 random(3);
+  std::vector<std::uint8_t> pixels(1024 * 1024);
+  for (std::size_t i = 0; i < pixels.size();) {
+    const std::size_t run = 1 + random() % 8;
+    const auto value = static_cast<std::uint8_t>(random() % (sixteen ? 16 : 256));
+    for (std::size_t k = 0; k < run && i < pixels.size(); ++k) pixels[i++] = value;
+  }
+  const auto file = sixteen ? testkit::makePcx16(1024, 1024, pixels) : testkit::makePcx256(1024, 1024, pixels);
+  kit::IndexedImage image;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kit::decodePcx(file, image));
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixels.size()));
+}
+BENCHMARK(PcxDecode)->Arg(256)->Arg(16);
+
+template <void (*Transform)(const std::uint8_t*, std::uint8_t*)>
+void FixTileTransform(benchmark::State& state) {
+  const auto input = randomBytes(Tiles * 32, 4);
+  std::vector<std::uint8_t> output(input.size());
+  for (auto _ : state) {
+    for (std::size_t t = 0; t < Tiles; ++t) Transform(input.data() + 32 * t, output.data() + 32 * t);
+    benchmark::DoNotOptimize(output.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+BENCHMARK(FixTileTransform<kit::fixTileToPlanar>)->Name("FixRomDump");
+BENCHMARK(FixTileTransform<kit::planarToFixTile>)->Name("FixRomPack");
+
+void SpriteRomDump(benchmark::State& state) {
+  const auto rom1 = randomBytes(Tiles * 64, 5), rom2 = randomBytes(Tiles * 64, 6);
+  std::vector<std::uint8_t> records(Tiles * 128);
+  for (auto _ : state) {
+    for (std::size_t t = 0; t < Tiles; ++t) kit::slicesToRecord(rom1.data() + 64 * t, rom2.data() + 64 * t, records.data() + 128 * t);
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * rom1.size()));
+}
+BENCHMARK(SpriteRomDump);
+
+void SpriteRomPack(benchmark::State& state) {
+  const auto records = randomBytes(Tiles * 128, 7);
+  std::vector<std::uint8_t> rom1(Tiles * 64), rom2(Tiles * 64);
+  for (auto _ : state) {
+    for (std::size_t t = 0; t < Tiles; ++t) kit::recordToSlices(records.data() + 128 * t, rom1.data() + 64 * t, rom2.data() + 64 * t);
+    benchmark::DoNotOptimize(rom1.data());
+    benchmark::DoNotOptimize(rom2.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records.size()));
+}
+BENCHMARK(SpriteRomPack);
+
+}  // namespace
+
+BENCHMARK_MAIN();
