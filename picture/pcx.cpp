@@ -54,6 +54,7 @@ class PixelStream {
  public:
   explicit PixelStream(std::span<const std::uint8_t> file) : file_(file), at_(PcxHeaderSize) {}
   std::uint8_t next() { return at_ < file_.size() ? file_[at_++] : 255; }
+  bool atEnd() const { return at_ >= file_.size(); }
 
  private:
   std::span<const std::uint8_t> file_;
@@ -66,6 +67,12 @@ class PixelStream {
 void decodePlaneRow(PixelStream& stream, std::uint8_t* to, std::size_t rowBytes, std::size_t needed) {
   std::size_t x = 0;
   while (x < rowBytes) {
+    if (stream.atEnd()) {
+      // From here on every byte is 255: runs of 63 bytes of 255 to the end
+      // of the plane row.
+      if (x < needed) std::memset(to + x, 255, needed - x);
+      return;
+    }
     std::uint8_t value = stream.next();
     std::size_t count = 1;
     if ((value & 0xC0) == 0xC0) {

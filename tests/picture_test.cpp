@@ -124,6 +124,12 @@ TEST(DecodePcx, BytesMissingAtTheEndCountAs255) {
   const kit::IndexedImage image16 = decoded(raw16(8, 2, {0x01, 0x00, 0x00, 0x00}));
   EXPECT_EQ(row(image16, 0), (Bytes{0, 0, 0, 0, 0, 0, 0, 1}));
   EXPECT_EQ(row(image16, 1), Bytes(8, 15));
+
+  // The same with plane rows padded to 4 bytes, over many rows: the padding
+  // of the last whole row is read, and every row after the end is index 15.
+  const kit::IndexedImage padded = decoded(raw16(12, 300, {0xC4, 0x80, 0xC4, 0x00, 0xC4, 0x00, 0xC4, 0x00}, 4));
+  EXPECT_EQ(row(padded, 0), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+  for (int y = 1; y < 300; ++y) ASSERT_EQ(row(padded, y), Bytes(12, 15)) << y;
 }
 
 TEST(DecodePcx, PaddedPlaneRowsAreSkipped) {
