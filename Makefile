@@ -8,7 +8,9 @@ BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-sanitize fuzz bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all build demo test test-sanitize fuzz bench install clean
 
 all: build
 
@@ -26,6 +28,9 @@ test-sanitize:
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Google Benchmark of the conversions, then the whole tools against cat and cp.
 bench:
