@@ -5,12 +5,13 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR ?= demo-out
 BENCH_DIR ?= build-bench
+WINDOWS_DIR ?= build-windows
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize fuzz bench install clean
+.PHONY: all build demo test test-sanitize fuzz bench install windows clean
 
 all: build
 
@@ -29,6 +30,11 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Every tool cross-compiled for 64-bit Windows (needs g++-mingw-w64-x86-64).
+windows:
+	cmake -S . -B $(WINDOWS_DIR) --toolchain cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF -DKIT_WERROR=$(WERROR)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
@@ -46,4 +52,4 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_DIR)/bin $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEMO_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(DEMO_DIR)
