@@ -8,6 +8,7 @@
 
 #include "picture/palette.h"
 #include "picture/pcx.h"
+#include "picture/png.h"
 
 namespace kit {
 
@@ -45,8 +46,17 @@ bool readExistingRom(const char* tool, const std::string& name, std::size_t mini
 }
 
 bool loadPicture(const char* tool, const std::string& name, IndexedImage& image) {
-  std::string reason;
-  if (loadPcx(name, image, &reason) == 1) return true;
+  const FileRead read = readWholeFile(name);
+  std::string reason = read.reason;
+  if (read.status == ReadStatus::Ok) {
+    if (hasPngSignature(read.bytes)) {
+      if (decodePng(read.bytes, image, reason)) return true;
+    } else {
+      const PcxFailure failure = decodePcx(read.bytes, image);
+      if (failure == PcxFailure::None) return true;
+      reason = describePcxFailure(failure, read.bytes);
+    }
+  }
   std::fprintf(stderr, "%s: cannot read picture '%s': %s\n", tool, name.c_str(), reason.c_str());
   return false;
 }

@@ -20,7 +20,8 @@ bool checkDistinctFiles(const char* tool, std::initializer_list<const std::strin
 // cannot be read is refused.
 bool readExistingRom(const char* tool, const std::string& name, std::size_t minimumSize, Bytes& image);
 
-// Loads the picture, explaining on stderr why it cannot be read.
+// Loads the picture, a PCX file or an indexed PNG (told apart by the PNG
+// signature), explaining on stderr why it cannot be read.
 bool loadPicture(const char* tool, const std::string& name, IndexedImage& image);
 
 // Refuses tiles that would not lie wholly inside the image: `start` is the

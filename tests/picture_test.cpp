@@ -6,6 +6,7 @@
 #include "picture/copy_block.h"
 #include "picture/palette.h"
 #include "picture/pcx.h"
+#include "picture/png.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 
@@ -308,4 +309,63 @@ TEST(CopyBlock, CopiesARectangleRowByRow) {
   std::uint8_t block[6] = {};
   kit::copyBlock(image, 2, 1, 3, 2, block);
   EXPECT_EQ(Bytes(block, block + 6), (Bytes{7, 8, 9, 12, 13, 14}));
+}
+
+TEST(DecodePng, ReadsIndexedPicturesOfEveryDepth) {
+  const struct {
+    const char* png;
+    const char* ppm;
+  } cases[] = {
+      {"unscii16.png", "unscii16.ppm"},
+      {"traveler_idle_sheet.png", "traveler_idle_sheet.ppm"},
+      {"synth_ramp16_32x32.png", "synth_ramp16_32x32.ppm"},
+      {"ramp4_2bit.png", "ramp4_2bit.ppm"},
+      {"ramp2_1bit.png", "ramp2_1bit.ppm"},
+      {"ramp16_interlaced.png", "ramp16_interlaced.ppm"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = KIT_FIXTURE_DIR;
+    const Bytes file = testkit::readFile(dir + "/" + c.png);
+    ASSERT_TRUE(kit::hasPngSignature(file)) << c.png;
+    kit::IndexedImage image;
+    std::string reason;
+    ASSERT_TRUE(kit::decodePng(file, image, reason)) << c.png << ": " << reason;
+    const Ppm ppm = readPpm(dir + "/" + c.ppm);
+    ASSERT_EQ(image.width, ppm.width) << c.png;
+    ASSERT_EQ(image.height, ppm.height) << c.png;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      const std::size_t entry = image.pixels[i];
+      for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_EQ(image.palette[3 * entry + k], ppm.rgb[3 * i + k] >> 2) << c.png << " pixel " << i;
+      }
+    }
+  }
+  // The 4-bit ramp keeps its indices: (x + y) mod 16; entries past its
+  // palette are 0.
+  kit::IndexedImage ramp;
+  std::string reason;
+  ASSERT_TRUE(kit::decodePng(testkit::readFile(std::string(KIT_FIXTURE_DIR) + "/synth_ramp16_32x32.png"), ramp, reason));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(ramp.pixels[static_cast<std::size_t>(32 * y + x)], (x + y) % 16);
+  for (std::size_t i = 48; i < 768; ++i) ASSERT_EQ(ramp.palette[i], 0) << i;
+}
+
+TEST(DecodePng, RefusesOtherPicturesWithAReason) {
+  const std::string dir = KIT_FIXTURE_DIR;
+  kit::IndexedImage image;
+  std::string reason;
+  EXPECT_FALSE(kit::decodePng(testkit::readFile(dir + "/country_rgba.png"), image, reason));
+  EXPECT_NE(reason.find("not indexed"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("at most 16 colours"), std::string::npos) << reason;
+
+  // Cut anywhere, or with a byte changed, the file is refused without a crash.
+  const Bytes whole = testkit::readFile(dir + "/traveler_idle_sheet.png");
+  for (std::size_t size = 8; size < whole.size(); size += 97) {
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_FALSE(kit::decodePng(cut, image, reason)) << size;
+    EXPECT_EQ(reason.rfind("corrupt PNG: ", 0), 0u) << size << ": " << reason;
+  }
+  Bytes damaged = whole;
+  damaged[40] ^= 0xFF;
+  EXPECT_FALSE(kit::decodePng(damaged, image, reason));
 }
