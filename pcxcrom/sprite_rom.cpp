@@ -37,6 +37,20 @@ void encodeSpriteTile(std::span<const std::uint8_t, SpriteBlockSize> block, std:
   }
 }
 
+void decodeSpriteTile(const std::uint8_t* rom1Slice, const std::uint8_t* rom2Slice, std::uint8_t* block) {
+  for (std::size_t r = 0; r < 16; ++r) {
+    for (const SpriteHalf& half : SpriteHalves) {
+      const std::size_t at = half.sliceBase + 2 * r;
+      const std::uint8_t planes[4] = {rom1Slice[at], rom1Slice[at + 1], rom2Slice[at], rom2Slice[at + 1]};
+      for (unsigned k = 0; k < 8; ++k) {
+        unsigned colour = 0;
+        for (unsigned p = 0; p < 4; ++p) colour |= ((planes[p] >> k) & 1u) << p;
+        block[16 * r + static_cast<std::size_t>(half.firstColumn) + k] = static_cast<std::uint8_t>(colour);
+      }
+    }
+  }
+}
+
 void storeSpriteTiles(const IndexedImage& image, const TileGrid& grid, std::span<std::uint8_t> rom1,
                       std::span<std::uint8_t> rom2, std::int64_t offset) {
   std::uint8_t block[SpriteBlockSize];

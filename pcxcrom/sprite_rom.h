@@ -30,6 +30,10 @@ inline constexpr SpriteHalf SpriteHalves[2] = {{8, 0}, {0, 32}};
 void encodeSpriteTile(std::span<const std::uint8_t, SpriteBlockSize> block, std::span<std::uint8_t, SpriteSliceSize> rom1Slice,
                       std::span<std::uint8_t, SpriteSliceSize> rom2Slice);
 
+// The 16x16 tile block of a tile's two slices: the inverse of
+// encodeSpriteTile.
+void decodeSpriteTile(const std::uint8_t* rom1Slice, const std::uint8_t* rom2Slice, std::uint8_t* block);
+
 // Stores every tile of the grid in reading order, tile i at `offset` + 64i of
 // both images. The caller has checked that they fit.
 void storeSpriteTiles(const IndexedImage& image, const TileGrid& grid, std::span<std::uint8_t> rom1,

@@ -14,12 +14,13 @@ void encodeFixTile(std::span<const std::uint8_t, FixBlockSize> block, std::span<
   }
 }
 
-std::uint8_t fixTilePixel(std::span<const std::uint8_t, FixTileSize> tile, unsigned r, unsigned k) {
-  for (unsigned g = 0; g < 4; ++g) {
-    if (FixColumnOrder[2 * g] == k) return tile[8 * g + r] >> 4;
-    if (FixColumnOrder[2 * g + 1] == k) return tile[8 * g + r] & 0x0F;
+void decodeFixTile(const std::uint8_t* tile, std::uint8_t* block) {
+  for (std::size_t g = 0; g < 4; ++g) {
+    for (std::size_t r = 0; r < 8; ++r) {
+      block[8 * r + FixColumnOrder[2 * g]] = tile[8 * g + r] >> 4;
+      block[8 * r + FixColumnOrder[2 * g + 1]] = tile[8 * g + r] & 0x0F;
+    }
   }
-  return 0;
 }
 
 void storeFixTiles(const IndexedImage& image, const TileGrid& grid, std::span<std::uint8_t> rom, std::int64_t start) {

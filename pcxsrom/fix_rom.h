@@ -25,8 +25,8 @@ inline constexpr std::array<std::uint8_t, 8> FixColumnOrder = {5, 4, 7, 6, 1, 0,
 // bits count).
 void encodeFixTile(std::span<const std::uint8_t, FixBlockSize> block, std::span<std::uint8_t, FixTileSize> tile);
 
-// The colour number of the pixel at row r, column k of a fix tile.
-std::uint8_t fixTilePixel(std::span<const std::uint8_t, FixTileSize> tile, unsigned r, unsigned k);
+// The 8x8 tile block of a fix tile: the inverse of encodeFixTile.
+void decodeFixTile(const std::uint8_t* tile, std::uint8_t* block);
 
 // Stores every 8x8 tile of the grid in reading order, tile i at `start` + 32i
 // of the image. The caller has checked that they fit.

@@ -80,7 +80,7 @@ TEST(EncodeSpriteTile, SinglePixelsLandOnTheirBits) {
   }
 }
 
-TEST(EncodeSpriteTile, MatchesThePixelByPixelLayoutOnRandomTiles) {
+TEST(EncodeSpriteTile, MatchesThePixelByPixelLayoutAndDecodesBack) {
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   for (int trial = 0; trial < 200; ++trial) {
@@ -90,6 +90,10 @@ TEST(EncodeSpriteTile, MatchesThePixelByPixelLayoutOnRandomTiles) {
     const Slices want = referenceEncode(block);
     ASSERT_EQ(got.rom1, want.rom1) << "seed " << seed;
     ASSERT_EQ(got.rom2, want.rom2) << "seed " << seed;
+    Bytes back(256, 0xEE);
+    kit::decodeSpriteTile(got.rom1.data(), got.rom2.data(), back.data());
+    for (auto& b : block) b &= 15;
+    ASSERT_EQ(back, block) << "seed " << seed;
   }
 }
 

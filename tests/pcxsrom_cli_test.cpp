@@ -186,9 +186,9 @@ TEST(PcxsromCli, PictureComesBackThroughTheLayout) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::size_t tile = static_cast<std::size_t>((y / 8) * (width / 8) + x / 8);
-      const auto bytes = std::span<const std::uint8_t, 32>(rom.data() + 32 * tile, 32);
-      ASSERT_EQ(kit::fixTilePixel(bytes, static_cast<unsigned>(y % 8), static_cast<unsigned>(x % 8)),
-                pixels[static_cast<std::size_t>(y * width + x)])
+      std::uint8_t block[64];
+      kit::decodeFixTile(rom.data() + 32 * tile, block);
+      ASSERT_EQ(block[8 * (y % 8) + x % 8], pixels[static_cast<std::size_t>(y * width + x)])
           << "seed " << seed << " at " << x << "," << y;
     }
   }

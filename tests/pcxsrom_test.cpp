@@ -54,10 +54,10 @@ TEST(EncodeFixTile, PixelsReadBackThroughTheLayout) {
     Bytes block(64);
     for (auto& b : block) b = static_cast<std::uint8_t>(random());
     const Bytes tile = encode(block);
-    for (unsigned r = 0; r < 8; ++r)
-      for (unsigned k = 0; k < 8; ++k)
-        ASSERT_EQ(kit::fixTilePixel(std::span<const std::uint8_t, 32>(tile.data(), 32), r, k), block[8 * r + k] & 15)
-            << "seed " << seed;
+    Bytes back(64, 0xEE);
+    kit::decodeFixTile(tile.data(), back.data());
+    for (auto& b : block) b &= 15;
+    ASSERT_EQ(back, block) << "seed " << seed;
   }
 }
 
