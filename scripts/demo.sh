@@ -44,6 +44,18 @@ cmp demo-font-planar.bin demo-font-planar2.bin
 echo "  the fix ROM came back unchanged"
 
 echo
+echo "== romview: the example ROMs drawn as pictures"
+"$bin/romview" sprite demo-c1.rom demo-c2.rom --palette demo.pal --columns 20 --count 240 -o demo-sheet.png
+"$bin/romview" fix demo-s1.rom --palette demo-font.pal --first 768 --count 224 --columns 32 -o demo-font.png
+"$bin/romview" decoded out.bin --columns 20 --count 240 -o demo-decoded.png
+sizes demo-sheet.png demo-font.png demo-decoded.png
+# The drawing stored again gives the same ROM bytes.
+"$bin/pcxcrom" 0 demo-sheet.png demo-again-c1.rom demo-again-c2.rom >/dev/null
+cmp -n 15360 demo-c1.rom demo-again-c1.rom
+cmp -n 15360 demo-c2.rom demo-again-c2.rom
+echo "  demo-sheet.png stored by pcxcrom gives the same tiles again"
+
+echo
 echo "== lvlconv: examples/level.map (20x14 cells) into map words, tile numbers counted from 256"
 "$bin/lvlconv" 256 "$examples/level.map" demo-level.bin
 sizes demo-level.bin
