@@ -1,7 +1,9 @@
 // Throughput of the conversions, in bytes of input per second.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cromdump/sprite_record.h"
@@ -74,6 +76,24 @@ void PcxDecode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixels.size()));
 }
 BENCHMARK(PcxDecode)->Arg(256)->Arg(16);
+
+// Real sheets: a 256-colour PCX written by Pillow and a 16-colour one written
+// by netpbm.
+void PcxDecodeSheet(benchmark::State& state, const char* name) {
+  std::FILE* file = std::fopen((std::string(KIT_FIXTURE_DIR) + "/" + name).c_str(), "rb");
+  std::vector<std::uint8_t> bytes(1 << 20);
+  bytes.resize(file ? std::fread(bytes.data(), 1, bytes.size(), file) : 0);
+  if (file) std::fclose(file);
+  kit::IndexedImage image;
+  if (kit::decodePcx(bytes, image) != kit::PcxFailure::None) state.SkipWithError("cannot read the sheet");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kit::decodePcx(bytes, image));
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.pixels.size()));
+}
+BENCHMARK_CAPTURE(PcxDecodeSheet, unscii16_256colours, "unscii16_pil.pcx");
+BENCHMARK_CAPTURE(PcxDecodeSheet, traveler_16colours, "traveler_ppmtopcx.pcx");
 
 template <void (*Transform)(const std::uint8_t*, std::uint8_t*)>
 void FixTileTransform(benchmark::State& state) {

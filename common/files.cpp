@@ -33,13 +33,17 @@ FileRead readWholeFile(const std::string& name) {
     result.reason = systemReason(err);
     return result;
   }
-  constexpr std::size_t chunk = 1 << 16;
+  // Read in one go when the size is known; a file that grows meanwhile, or
+  // one whose size cannot be known (a pipe), is read in doubling steps.
+  std::error_code sizeError;
+  const std::uintmax_t size = status.type() == fs::file_type::regular ? fs::file_size(name, sizeError) : 0;
+  std::size_t capacity = !sizeError && size > 0 ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 16;
   std::size_t filled = 0;
   for (;;) {
-    result.bytes.resize(filled + chunk);
-    const std::size_t got = std::fread(result.bytes.data() + filled, 1, chunk, file);
-    filled += got;
-    if (got < chunk) break;
+    result.bytes.resize(capacity);
+    filled += std::fread(result.bytes.data() + filled, 1, capacity - filled, file);
+    if (filled < capacity) break;
+    capacity *= 2;
   }
   result.bytes.resize(filled);
   const bool failed = std::ferror(file) != 0;

@@ -5,10 +5,16 @@
 
 namespace kit {
 
+void mirrorPiece(const std::uint8_t* from, std::uint8_t* to) {
+  std::uint64_t words[RecordPieceSize / 8];
+  std::memcpy(words, from, RecordPieceSize);
+  for (std::uint64_t& word : words) word = mirrorEachByte(word);
+  std::memcpy(to, words, RecordPieceSize);
+}
+
 void slicesToRecord(const std::uint8_t* rom1Slice, const std::uint8_t* rom2Slice, std::uint8_t* record) {
   for (const RecordPiece& piece : RecordPieces) {
-    const std::uint8_t* from = (piece.image == 1 ? rom1Slice : rom2Slice) + piece.sliceByte;
-    for (std::size_t j = 0; j < RecordPieceSize; ++j) record[j] = MirrorTable[from[j]];
+    mirrorPiece((piece.image == 1 ? rom1Slice : rom2Slice) + piece.sliceByte, record);
     record += RecordPieceSize;
   }
 }

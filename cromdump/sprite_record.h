@@ -29,8 +29,8 @@ inline constexpr std::array<RecordPiece, 8> RecordPieces = {{
     {1, 16}, {2, 16},  // bottom-right
 }};
 
-// The byte with its bit order reversed: bit 7 - i of the result is bit i of
-// the input. Applying it twice gives the byte back.
+// The byte mirror: bit 7 - i of the result is bit i of the input. Applying
+// it twice gives the byte back.
 constexpr std::uint8_t mirrorByte(std::uint8_t byte) {
   std::uint8_t result = 0;
   for (int i = 0; i < 7; ++i) {
@@ -40,11 +40,16 @@ constexpr std::uint8_t mirrorByte(std::uint8_t byte) {
   return static_cast<std::uint8_t>(result | (byte & 1));
 }
 
-inline constexpr std::array<std::uint8_t, 256> MirrorTable = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) table[b] = mirrorByte(static_cast<std::uint8_t>(b));
-  return table;
-}();
+// The byte mirror of each of the eight bytes of a word at once: neighbouring
+// bits, then pairs, then nibbles change places within every byte.
+constexpr std::uint64_t mirrorEachByte(std::uint64_t x) {
+  x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
+  x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
+  return ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
+}
+
+// Copies `RecordPieceSize` bytes, each mirrored.
+void mirrorPiece(const std::uint8_t* from, std::uint8_t* to);
 
 // One tile record from the tile's two 64-byte slices.
 void slicesToRecord(const std::uint8_t* rom1Slice, const std::uint8_t* rom2Slice, std::uint8_t* record);

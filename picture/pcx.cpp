@@ -56,36 +56,57 @@ class PixelStream {
   std::uint8_t next() { return at_ < file_.size() ? file_[at_++] : 255; }
   bool atEnd() const { return at_ >= file_.size(); }
 
+  // One packet while two bytes are left in the file: a byte of 192 or more
+  // is a run of its low six bits' count of the byte after it, any other byte
+  // is itself once. False when fewer than two bytes are left.
+  bool packet(std::uint8_t& value, std::size_t& count) {
+    if (file_.size() - at_ < 2) return false;
+    const std::uint8_t first = file_[at_];
+    const bool run = first >= 0xC0;
+    value = run ? file_[at_ + 1] : first;
+    count = run ? first & 0x3F : 1;
+    at_ += run ? 2 : 1;
+    return true;
+  }
+
  private:
   std::span<const std::uint8_t> file_;
   std::size_t at_;
 };
 
-// Decodes one run-length encoded plane row of `rowBytes` bytes, keeping the
-// first `needed` of them (the rest is padding). A run never carries over into
-// the next plane row.
-void decodePlaneRow(PixelStream& stream, std::uint8_t* to, std::size_t rowBytes, std::size_t needed) {
+// Room behind a decoded plane row for the fixed-size store of a whole run.
+constexpr std::size_t RunSlack = 64;
+
+// Decodes one run-length encoded plane row of `rowBytes` bytes into `to`,
+// which has room for rowBytes + RunSlack bytes; the caller keeps the bytes it
+// needs and drops the padding. A run never carries over into the next plane
+// row.
+void decodePlaneRow(PixelStream& stream, std::uint8_t* to, std::size_t rowBytes) {
   std::size_t x = 0;
+  std::uint8_t value = 0;
+  std::size_t count = 0;
+  // Every packet is stored as 16 bytes at once (64 for a longer run) and
+  // then cut to its count: no branch on the kind of packet.
+  while (x < rowBytes && stream.packet(value, count)) {
+    std::memset(to + x, value, 16);
+    if (count > 16) std::memset(to + x + 16, value, RunSlack - 16);
+    x += std::min(count, rowBytes - x);
+  }
   while (x < rowBytes) {
     if (stream.atEnd()) {
       // From here on every byte is 255: runs of 63 bytes of 255 to the end
       // of the plane row.
-      if (x < needed) std::memset(to + x, 255, needed - x);
+      std::memset(to + x, 255, rowBytes - x);
       return;
     }
-    std::uint8_t value = stream.next();
-    std::size_t count = 1;
-    if ((value & 0xC0) == 0xC0) {
+    value = stream.next();
+    count = 1;
+    if (value >= 0xC0) {
       count = value & 0x3F;
       value = stream.next();
     }
     const std::size_t end = std::min(x + count, rowBytes);
-    const std::size_t used = std::min(end, needed);
-    if (used == x + 1) {
-      to[x] = value;
-    } else if (used > x) {
-      std::memset(to + x, value, used - x);
-    }
+    std::memset(to + x, value, end - x);
     x = end;
   }
 }
@@ -106,11 +127,12 @@ struct SpreadTable {
 const SpreadTable Spread;
 
 // Builds a row of palette indices from the four plane rows of a 16-colour
-// picture: plane p gives bit p of each pixel's index.
-void combinePlanes(const std::uint8_t* planes, std::size_t needed, std::uint8_t* row, std::size_t width) {
+// picture, `stride` bytes apart: plane p gives bit p of each pixel's index.
+void combinePlanes(const std::uint8_t* planes, std::size_t stride, std::size_t needed, std::uint8_t* row,
+                   std::size_t width) {
   for (std::size_t j = 0; j < needed; ++j) {
-    const std::uint64_t pixels = Spread.words[planes[j]] | Spread.words[planes[needed + j]] << 1 |
-                                 Spread.words[planes[2 * needed + j]] << 2 | Spread.words[planes[3 * needed + j]] << 3;
+    const std::uint64_t pixels = Spread.words[planes[j]] | Spread.words[planes[stride + j]] << 1 |
+                                 Spread.words[planes[2 * stride + j]] << 2 | Spread.words[planes[3 * stride + j]] << 3;
     std::memcpy(row + 8 * j, &pixels, std::min<std::size_t>(8, width - 8 * j));
   }
 }
@@ -140,16 +162,16 @@ PcxFailure decodePcx(std::span<const std::uint8_t> file, IndexedImage& image) {
   const std::size_t rowBytes = h.bytesPerLine > needed ? h.bytesPerLine : needed;
 
   PixelStream stream(file);
-  if (!planar) {
-    for (std::int32_t y = 0; y < image.height; ++y) {
-      decodePlaneRow(stream, image.pixels.data() + static_cast<std::size_t>(y) * width, rowBytes, needed);
-    }
-    return PcxFailure::None;
-  }
-  std::vector<std::uint8_t> planeRows(4 * needed);
+  std::vector<std::uint8_t> planeRows(h.planes * (rowBytes + RunSlack));
+  const std::size_t stride = rowBytes + RunSlack;
   for (std::int32_t y = 0; y < image.height; ++y) {
-    for (std::size_t plane = 0; plane < 4; ++plane) decodePlaneRow(stream, &planeRows[plane * needed], rowBytes, needed);
-    combinePlanes(planeRows.data(), needed, image.pixels.data() + static_cast<std::size_t>(y) * width, width);
+    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t plane = 0; plane < h.planes; ++plane) decodePlaneRow(stream, &planeRows[plane * stride], rowBytes);
+    if (planar) {
+      combinePlanes(planeRows.data(), stride, needed, row, width);
+    } else {
+      std::memcpy(row, planeRows.data(), width);
+    }
   }
   return PcxFailure::None;
 }

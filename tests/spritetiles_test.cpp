@@ -61,8 +61,16 @@ TEST(MirrorByte, ReversesTheBitOrder) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(kit::mirrorByte(in), out) << int(in);
   for (unsigned b = 0; b < 256; ++b) {
-    ASSERT_EQ(kit::MirrorTable[kit::MirrorTable[b]], b);
-    for (int i = 0; i < 8; ++i) ASSERT_EQ((kit::MirrorTable[b] >> (7 - i)) & 1, (b >> i) & 1) << b;
+    const auto byte = static_cast<std::uint8_t>(b);
+    ASSERT_EQ(kit::mirrorByte(kit::mirrorByte(byte)), b);
+    for (int i = 0; i < 8; ++i) ASSERT_EQ((kit::mirrorByte(byte) >> (7 - i)) & 1, (b >> i) & 1) << b;
+    // The word form mirrors every byte on its own, wherever it stands.
+    for (int at = 0; at < 8; ++at) {
+      const std::uint64_t word = std::uint64_t{b} << (8 * at) | std::uint64_t{255 - b} << (8 * ((at + 3) % 8));
+      const std::uint64_t want = std::uint64_t{kit::mirrorByte(byte)} << (8 * at) |
+                                 std::uint64_t{kit::mirrorByte(static_cast<std::uint8_t>(255 - b))} << (8 * ((at + 3) % 8));
+      ASSERT_EQ(kit::mirrorEachByte(word), want) << b << " at " << at;
+    }
   }
 }
 
