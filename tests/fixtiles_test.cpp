@@ -6,9 +6,12 @@
 
 #include "sromdump/planar_tile.h"
 #include "srompack/fix_pack.h"
+#include "support/test_data.h"
 #include "support/tool_runner.h"
 
 using testkit::Bytes;
+using testkit::Credits;
+using testkit::randomBytes;
 using testkit::Sandbox;
 
 namespace {
@@ -31,12 +34,6 @@ Bytes onlyByte(std::size_t at, std::uint8_t value) {
   return tile;
 }
 
-Bytes randomBytes(std::mt19937& random, std::size_t size) {
-  Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
-
 // Converts a whole file tile by tile with one 32-byte buffer, the way the
 // tools are specified to read: the reference for the short-input rule.
 Bytes referenceConvert(const Bytes& input, void (*convert)(const std::uint8_t*, std::uint8_t*)) {
@@ -52,7 +49,6 @@ Bytes referenceConvert(const Bytes& input, void (*convert)(const std::uint8_t*, 
   return out;
 }
 
-const std::string Credits = "\nNeo Geo graphics kit\nType each file name and press Enter.";
 const std::string DumpDialogue =
     "NEOGEO 8x8 TILE DECODER" + Credits + "\n\nInsert rom file (xxx_s1.rom): \n\nInsert output file: ";
 const std::string PackDialogue =

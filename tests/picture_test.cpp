@@ -232,6 +232,19 @@ Ppm readPpm(const std::string& path) {
   return ppm;
 }
 
+// Every pixel's palette colour is the reference's colour, shifted to 6 bits.
+void expectMatchesReference(const kit::IndexedImage& image, const std::string& ppmName, const char* what) {
+  const Ppm ppm = readPpm(std::string(KIT_FIXTURE_DIR) + "/" + ppmName);
+  ASSERT_EQ(image.width, ppm.width) << what;
+  ASSERT_EQ(image.height, ppm.height) << what;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const std::size_t entry = image.pixels[i];
+    for (std::size_t k = 0; k < 3; ++k) {
+      ASSERT_EQ(image.palette[3 * entry + k], ppm.rgb[3 * i + k] >> 2) << what << " pixel " << i;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(LoadPcx, ReadsFilesOfOtherWriters) {
@@ -248,15 +261,7 @@ TEST(LoadPcx, ReadsFilesOfOtherWriters) {
     kit::IndexedImage image;
     std::string reason;
     ASSERT_EQ(kit::loadPcx(dir + "/" + c.pcx, image, &reason), 1) << c.pcx << ": " << reason;
-    const Ppm ppm = readPpm(dir + "/" + c.ppm);
-    ASSERT_EQ(image.width, ppm.width) << c.pcx;
-    ASSERT_EQ(image.height, ppm.height) << c.pcx;
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-      const std::size_t entry = image.pixels[i];
-      for (std::size_t k = 0; k < 3; ++k) {
-        ASSERT_EQ(image.palette[3 * entry + k], ppm.rgb[3 * i + k] >> 2) << c.pcx << " pixel " << i;
-      }
-    }
+    expectMatchesReference(image, c.ppm, c.pcx);
   }
 }
 
@@ -330,15 +335,7 @@ TEST(DecodePng, ReadsIndexedPicturesOfEveryDepth) {
     kit::IndexedImage image;
     std::string reason;
     ASSERT_TRUE(kit::decodePng(file, image, reason)) << c.png << ": " << reason;
-    const Ppm ppm = readPpm(dir + "/" + c.ppm);
-    ASSERT_EQ(image.width, ppm.width) << c.png;
-    ASSERT_EQ(image.height, ppm.height) << c.png;
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-      const std::size_t entry = image.pixels[i];
-      for (std::size_t k = 0; k < 3; ++k) {
-        ASSERT_EQ(image.palette[3 * entry + k], ppm.rgb[3 * i + k] >> 2) << c.png << " pixel " << i;
-      }
-    }
+    expectMatchesReference(image, c.ppm, c.png);
   }
   // The 4-bit ramp keeps its indices: (x + y) mod 16; entries past its
   // palette are 0.

@@ -9,6 +9,7 @@
 #include "romview/options.h"
 #include "sromdump/planar_tile.h"
 #include "support/pcx_writer.h"
+#include "support/test_data.h"
 #include "support/tool_runner.h"
 
 using testkit::Bytes;
@@ -23,11 +24,7 @@ kit::IndexedImage readPng(const Bytes& file) {
   return image;
 }
 
-Bytes randomColours(std::mt19937& random, std::size_t size) {
-  Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random() % 16);
-  return bytes;
-}
+Bytes randomColours(std::mt19937& random, std::size_t size) { return testkit::randomBytes(random, size, 16); }
 
 // The pixel at (x, y) of a sheet of `columns` tiles per row, each tile
 // side x side pixels taken from `tiles` (tile after tile, row by row).

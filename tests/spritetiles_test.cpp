@@ -7,18 +7,15 @@
 #include "cromdump/sprite_record.h"
 #include "crompack/sprite_pack.h"
 #include "pcxcrom/sprite_rom.h"
+#include "support/test_data.h"
 #include "support/tool_runner.h"
 
 using testkit::Bytes;
+using testkit::Credits;
+using testkit::randomBytes;
 using testkit::Sandbox;
 
 namespace {
-
-Bytes randomBytes(std::mt19937& random, std::size_t size) {
-  Bytes bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 Bytes toRecord(const Bytes& rom1Slice, const Bytes& rom2Slice) {
   Bytes record(128, 0xEE);
@@ -47,7 +44,6 @@ Bytes referenceDump(const Bytes& rom1, const Bytes& rom2) {
   }
 }
 
-const std::string Credits = "\nNeo Geo graphics kit\nType each file name and press Enter.";
 const std::string DumpDialogue =
     "NEOGEO 16x16 TILE DECODER" + Credits + "\n\nInsert rom file 1: \n\nInsert rom file 2: ";
 const std::string PackDialogue =
