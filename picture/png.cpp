@@ -62,6 +62,7 @@ bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& i
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &read, readBytes);
   png_set_user_limits(png, 65535, 65535);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
   png_read_info(png, info);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
     read.notIndexed = true;
@@ -99,9 +100,36 @@ bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& i
   return true;
 }
 
+// A chunk may claim any length up to 2 GiB, and libpng sets aside memory for
+// some chunks from the length alone before it reads them. So every chunk up
+// to IEND must lie inside the file before libpng sees it.
+bool chunksFitTheFile(std::span<const std::uint8_t> file, std::string& reason) {
+  std::size_t at = sizeof Signature;
+  while (file.size() - at >= 8) {
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < 4; ++i) length = length << 8 | file[at + i];
+    std::string type;
+    for (std::size_t i = 4; i < 8; ++i) {
+      const char c = static_cast<char>(file[at + i]);
+      type += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '?';
+    }
+    if (std::uint64_t{length} + 12 > file.size() - at) {
+      reason = "the " + std::to_string(length) + "-byte chunk '" + type + "' runs past the end of the file";
+      return false;
+    }
+    at += std::size_t{length} + 12;
+    if (type == "IEND") break;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::string& reason) {
+  if (hasPngSignature(file) && !chunksFitTheFile(file, reason)) {
+    reason = "corrupt PNG: " + reason;
+    return false;
+  }
   PngRead read;
   read.file = file;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);

@@ -365,4 +365,9 @@ TEST(DecodePng, RefusesOtherPicturesWithAReason) {
   Bytes damaged = whole;
   damaged[40] ^= 0xFF;
   EXPECT_FALSE(kit::decodePng(damaged, image, reason));
+
+  // A chunk whose length claims nearly 2 GiB is refused before libpng would
+  // set memory aside for it (found by fuzzing).
+  EXPECT_FALSE(kit::decodePng(testkit::readFile(dir + "/huge_chunk.png"), image, reason));
+  EXPECT_EQ(reason, "corrupt PNG: the 1936946035-byte chunk 'sPLT' runs past the end of the file");
 }
