@@ -87,46 +87,25 @@ int main(int argc, char** argv) {
                    ": the input holds " + std::to_string(available) + " whole tiles");
   }
 
-  const std::uint64_t columns = std::min<std::uint64_t>(options.columns, count);
-  const std::uint64_t rows = (count + columns - 1) / columns;
-  const std::uint64_t side = static_cast<std::uint64_t>(layout.side);
-  if (rows * side > 0x7FFFFFFF) return failure("the picture would be too tall; draw fewer tiles or more columns");
-  const auto width = static_cast<std::uint32_t>(columns * side);
-  const auto height = static_cast<std::uint32_t>(rows * side);
   for (TileFile& file : files) file.stream.seekg(static_cast<std::streamoff>(options.first * layout.tileBytes));
-
-  // One row of tiles at a time: the tiles' bytes, then their pixels as a band
-  // of `side` pixel rows; tiles past the last are colour 0.
-  std::vector<std::vector<std::uint8_t>> bytes(files.size(), std::vector<std::uint8_t>(columns * layout.tileBytes));
-  std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * side);
-  std::vector<std::uint8_t> tile(side * side);
-  std::uint64_t drawn = 0;
   std::string readError;
-  const kit::RowSource rowSource = [&](std::uint32_t y, std::uint8_t* row) {
-    if (y % side == 0) {
-      const std::uint64_t tiles = std::min<std::uint64_t>(columns, count - drawn);
-      for (std::size_t f = 0; f < files.size(); ++f) {
-        files[f].stream.read(reinterpret_cast<char*>(bytes[f].data()), static_cast<std::streamsize>(tiles * layout.tileBytes));
-        if (!files[f].stream) {
-          readError = "cannot read '" + files[f].name + "'";
-          return false;
-        }
-      }
-      std::fill(band.begin(), band.end(), 0);
-      for (std::uint64_t t = 0; t < tiles; ++t) {
-        const std::uint8_t* second = files.size() > 1 ? bytes[1].data() + t * layout.tileBytes : nullptr;
-        kit::tilePixels(options.kind, bytes[0].data() + t * layout.tileBytes, second, tile.data());
-        for (std::uint64_t r = 0; r < side; ++r) {
-          std::copy_n(tile.data() + r * side, side, band.data() + r * width + t * side);
-        }
-      }
-      drawn += tiles;
-    }
-    std::copy_n(band.data() + (y % side) * width, width, row);
-    return true;
-  };
+  kit::SheetRows sheet(options.kind, count, options.columns, files.size(),
+                       [&](std::uint64_t tiles, std::vector<std::vector<std::uint8_t>>& bytes) {
+                         for (std::size_t f = 0; f < files.size(); ++f) {
+                           files[f].stream.read(reinterpret_cast<char*>(bytes[f].data()),
+                                                static_cast<std::streamsize>(tiles * layout.tileBytes));
+                           if (!files[f].stream) {
+                             readError = "cannot read '" + files[f].name + "'";
+                             return false;
+                           }
+                         }
+                         return true;
+                       });
+  if (sheet.height() > 0x7FFFFFFF) return failure("the picture would be too tall; draw fewer tiles or more columns");
+  const auto rows = [&](std::uint32_t y, std::uint8_t* row) { return sheet.row(y, row); };
   std::vector<std::uint8_t> png;
-  if (!kit::encodeIndexedPng(width, height, palette, options.transparent, rowSource, png, error)) {
+  if (!kit::encodeIndexedPng(sheet.width(), static_cast<std::uint32_t>(sheet.height()), palette, options.transparent, rows, png,
+                              error)) {
     return failure(readError.empty() ? error : readError);
   }
   return kit::writeOutput(Tool, "picture", options.output, png) ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "romview/sheet.h"
 
+#include <algorithm>
+
 #include "crompack/sprite_pack.h"
 #include "pcxcrom/sprite_rom.h"
 #include "pcxsrom/fix_rom.h"
@@ -45,6 +47,36 @@ void tilePixels(RomKind kind, const std::uint8_t* bytes, const std::uint8_t* sec
       return;
     }
   }
+}
+
+SheetRows::SheetRows(RomKind kind, std::uint64_t count, std::uint32_t columns, std::size_t files, ReadTiles readTiles)
+    : kind_(kind),
+      layout_(layoutOf(kind)),
+      count_(count),
+      columns_(std::min<std::uint64_t>(columns, count)),
+      side_(static_cast<std::uint64_t>(layout_.side)),
+      readTiles_(std::move(readTiles)),
+      bytes_(files, std::vector<std::uint8_t>(columns_ * layout_.tileBytes)),
+      band_(columns_ * side_ * side_),
+      tile_(side_ * side_) {}
+
+bool SheetRows::row(std::uint32_t y, std::uint8_t* row) {
+  const std::uint64_t rowWidth = columns_ * side_;
+  if (y % side_ == 0) {
+    const std::uint64_t tiles = std::min(columns_, count_ - drawn_);
+    if (!readTiles_(tiles, bytes_)) return false;
+    std::fill(band_.begin(), band_.end(), 0);
+    for (std::uint64_t t = 0; t < tiles; ++t) {
+      const std::uint8_t* second = bytes_.size() > 1 ? bytes_[1].data() + t * layout_.tileBytes : nullptr;
+      tilePixels(kind_, bytes_[0].data() + t * layout_.tileBytes, second, tile_.data());
+      for (std::uint64_t r = 0; r < side_; ++r) {
+        std::copy_n(tile_.data() + r * side_, side_, band_.data() + r * rowWidth + t * side_);
+      }
+    }
+    drawn_ += tiles;
+  }
+  std::copy_n(band_.data() + (y % side_) * rowWidth, rowWidth, row);
+  return true;
 }
 
 SheetPalette greyRamp() {
