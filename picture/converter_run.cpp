@@ -29,9 +29,7 @@ bool readExistingRom(const char* tool, const std::string& name, std::size_t mini
   // Only a regular file holds earlier tiles to keep; a device such as
   // /dev/null or a pipe is written in place, and reading it could never end.
   std::error_code ec;
-  const auto type = std::filesystem::status(name, ec).type();
-  if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory &&
-      type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+  if (std::filesystem::is_other(std::filesystem::status(name, ec))) {
     image.assign(minimumSize, 0);
     return true;
   }
