@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/pcx_writer.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   }
 }
 
-std::vector<std::uint8_t> randomBytes(std::size_t size) {
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(generator());
-  return bytes;
-}
+std::vector<std::uint8_t> randomBytes(std::size_t size) { return testkit::randomBytes(generator, size); }
 
 // A picture of runs of 1 to 32 pixels, like drawn art rather than noise.
 std::vector<std::uint8_t> picture(int width, int height, int colours) {

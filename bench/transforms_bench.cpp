@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "cromdump/sprite_record.h"
-#include "crompack/sprite_pack.h"
-#include "pcxcrom/sprite_rom.h"
-#include "pcxsrom/fix_rom.h"
+#include "formats/fix_tile.h"
+#include "formats/planar_tile.h"
+#include "formats/sprite_record.h"
+#include "formats/sprite_tile.h"
 #include "picture/pcx.h"
-#include "sromdump/planar_tile.h"
-#include "srompack/fix_pack.h"
 #include "support/pcx_writer.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ constexpr std::size_t Tiles = 4096;
 
 std::vector<std::uint8_t> randomBytes(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  return bytes;
+  return testkit::randomBytes(random, size);
 }
 
 void SpriteTileEncode(benchmark::State& state) {
@@ -31,9 +28,7 @@ void SpriteTileEncode(benchmark::State& state) {
   std::vector<std::uint8_t> rom1(Tiles * 64), rom2(Tiles * 64);
   for (auto _ : state) {
     for (std::size_t t = 0; t < Tiles; ++t) {
-      kit::encodeSpriteTile(std::span<const std::uint8_t, 256>(blocks.data() + 256 * t, 256),
-                            std::span<std::uint8_t, 64>(rom1.data() + 64 * t, 64),
-                            std::span<std::uint8_t, 64>(rom2.data() + 64 * t, 64));
+      kit::encodeSpriteTile(blocks.data() + 256 * t, rom1.data() + 64 * t, rom2.data() + 64 * t);
     }
     benchmark::DoNotOptimize(rom1.data());
     benchmark::DoNotOptimize(rom2.data());
@@ -47,8 +42,7 @@ void FixTileEncode(benchmark::State& state) {
   std::vector<std::uint8_t> rom(Tiles * 32);
   for (auto _ : state) {
     for (std::size_t t = 0; t < Tiles; ++t) {
-      kit::encodeFixTile(std::span<const std::uint8_t, 64>(blocks.data() + 64 * t, 64),
-                         std::span<std::uint8_t, 32>(rom.data() + 32 * t, 32));
+      kit::encodeFixTile(blocks.data() + 64 * t, rom.data() + 32 * t);
     }
     benchmark::DoNotOptimize(rom.data());
   }
@@ -70,7 +64,7 @@ void PcxDecode(benchmark::State& state) {
   const auto file = sixteen ? testkit::makePcx16(1024, 1024, pixels) : testkit::makePcx256(1024, 1024, pixels);
   kit::IndexedImage image;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kit::decodePcx(file, image));
+    benchmark::DoNotOptimize(static_cast<bool>(kit::decodePcx(file, image)));
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixels.size()));
@@ -85,9 +79,9 @@ void PcxDecodeSheet(benchmark::State& state, const char* name) {
   bytes.resize(file ? std::fread(bytes.data(), 1, bytes.size(), file) : 0);
   if (file) std::fclose(file);
   kit::IndexedImage image;
-  if (kit::decodePcx(bytes, image) != kit::PcxFailure::None) state.SkipWithError("cannot read the sheet");
+  if (!kit::decodePcx(bytes, image)) state.SkipWithError("cannot read the sheet");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kit::decodePcx(bytes, image));
+    benchmark::DoNotOptimize(static_cast<bool>(kit::decodePcx(bytes, image)));
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.pixels.size()));

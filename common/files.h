@@ -1,24 +1,41 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "common/result.h"
+
+// Reading and writing whole files, checked at every step.
 namespace kit {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class ReadStatus { Ok, Missing, Failed };
+// The system's text for an errno value.
+std::string systemReason(int errorNumber);
 
-struct FileRead {
-  ReadStatus status = ReadStatus::Failed;
-  Bytes bytes;
-  std::string reason;  // why the read failed, for a message
-};
+// "<doing> '<name>': <why>", the shape of every failure that names a file.
+Failure fileFailure(const std::string& doing, const std::string& name, const Failure& why);
 
-// Reads a whole file. A file that does not exist is told apart from one that
-// exists but cannot be read (no permission, a directory, a read error).
-FileRead readWholeFile(const std::string& name);
+// Reads a whole file. The failure tells a file that does not exist (marked
+// `missing`) apart from one that exists but cannot be read (no permission, a
+// directory, a read error); its text is the bare reason.
+Result<Bytes> readWholeFile(const std::string& name);
+
+// Reads an existing ROM file into an image at least `minimumSize` bytes long
+// (zero-filled behind the file's bytes). A file that does not exist begins a
+// new, all-zero image, and so does a device or a pipe, which is written in
+// place and could never end; one that exists but cannot be read is refused.
+Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize);
+
+// True when the two names reach the same existing file, or, for files that do
+// not exist yet, the same path.
+bool isSameFile(const std::string& a, const std::string& b);
+
+// Refuses when two of the given non-empty names reach the same file: writing
+// one would silently overwrite the other.
+Status checkDistinctFiles(std::initializer_list<std::string> names);
 
 // Makes `bytes` the whole new content of the file `name`. A regular file (or a
 // name not yet taken) is written to a temporary file in the same directory,
@@ -26,18 +43,12 @@ FileRead readWholeFile(const std::string& name);
 // leaves the old file or the new one, whole; the old file's permission bits
 // are kept, and a symbolic link keeps pointing at the replaced file. Other
 // kinds of file (devices, pipes) are written in place. Every write, flush and
-// close is checked; on failure `reason` says why and no temporary file stays.
-bool replaceFile(const std::string& name, std::span<const std::uint8_t> bytes, std::string& reason);
+// close is checked; on failure no temporary file stays. The failure reads
+// "cannot write <what> '<name>': <why>".
+Status replaceFile(const std::string& what, const std::string& name, std::span<const std::uint8_t> bytes);
 
-// replaceFile for a tool's output: a failure is explained on stderr as
-// "tool: cannot write <what> '<name>': <reason>".
-bool writeOutput(const char* tool, const char* what, const std::string& name, std::span<const std::uint8_t> bytes);
-
-// True when the two names reach the same existing file, or, for files that do
-// not exist yet, the same path.
-bool isSameFile(const std::string& a, const std::string& b);
-
-// The system's text for an errno value.
-std::string systemReason(int errorNumber);
+// Flushes and closes a stream written by the kit; false with the reason when
+// either fails. The stream is closed in every case.
+Status closeWritten(std::FILE* file);
 
 }  // namespace kit

@@ -5,19 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/planar_tile.h"
+#include "memory_file.h"
 #include "prompting/tile_stream.h"
-#include "sromdump/planar_tile.h"
-#include "srompack/fix_pack.h"
 
 namespace {
 
 std::vector<std::uint8_t> stream(const std::uint8_t* data, std::size_t size, kit::FixTileTransform transform) {
-  static std::vector<std::uint8_t> output(kit::PlanarTileCount * kit::PlanarTileSize);
-  static std::uint8_t empty[1];
-  kit::NamedFile in{"in", fmemopen(size ? const_cast<std::uint8_t*>(data) : empty, size ? size : 1, "rb")};
-  if (size == 0) std::fgetc(in.file);
+  static std::vector<std::uint8_t> output(kit::FixRomTiles * kit::FixTileBytes);
+  kit::NamedFile in{"in", memoryReader(data, size)};
   kit::NamedFile out{"out", fmemopen(output.data(), output.size(), "wb")};
-  if (!kit::transformFixTiles("fuzz", in, out, kit::PlanarTileCount, transform)) __builtin_trap();
+  if (!kit::transformFixTiles(in, out, kit::FixRomTiles, transform)) __builtin_trap();
   std::fclose(in.file);
   std::fclose(out.file);
   return output;

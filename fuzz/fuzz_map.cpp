@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lvlconv/map_words.h"
+#include "formats/map_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   int offset = 0;

@@ -5,19 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "cromdump/sprite_record.h"
-#include "crompack/sprite_pack.h"
-
-namespace {
-
-std::FILE* reader(const std::uint8_t* data, std::size_t size) {
-  static std::uint8_t empty[1];
-  std::FILE* file = fmemopen(size ? const_cast<std::uint8_t*>(data) : empty, size ? size : 1, "rb");
-  if (size == 0) std::fgetc(file);  // an empty stream: at its end from the start
-  return file;
-}
-
-}  // namespace
+#include "formats/sprite_record.h"
+#include "memory_file.h"
+#include "prompting/tile_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -29,19 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::vector<std::uint8_t> decoded(1 << 22), back1(1 << 21), back2(1 << 21);
   char* text = nullptr;
   std::size_t length = 0;
-  kit::NamedFile in1{"rom1", reader(rom1, size1)}, in2{"rom2", reader(rom2, size2)};
+  kit::NamedFile in1{"rom1", memoryReader(rom1, size1)}, in2{"rom2", memoryReader(rom2, size2)};
   kit::NamedFile out{"out", open_memstream(&text, &length)};
-  if (!kit::decodeSpritePair("fuzz", in1, in2, out)) __builtin_trap();
+  if (!kit::decodeSpritePair(in1, in2, out)) __builtin_trap();
   std::fclose(in1.file);
   std::fclose(in2.file);
   std::fclose(out.file);
-  if (length % kit::SpriteRecordSize != 0) __builtin_trap();
-  const std::size_t tiles = length / kit::SpriteRecordSize;
+  if (length % kit::SpriteRecordBytes != 0) __builtin_trap();
+  const std::size_t tiles = length / kit::SpriteRecordBytes;
 
-  kit::NamedFile records{"records", reader(reinterpret_cast<std::uint8_t*>(text), length)};
+  kit::NamedFile records{"records", memoryReader(reinterpret_cast<std::uint8_t*>(text), length)};
   kit::NamedFile pack1{"pack1", fmemopen(back1.data(), back1.size(), "wb")};
   kit::NamedFile pack2{"pack2", fmemopen(back2.data(), back2.size(), "wb")};
-  if (!kit::packSpriteRecords("fuzz", records, tiles, pack1, pack2)) __builtin_trap();
+  if (!kit::packSpriteRecords(records, tiles, pack1, pack2)) __builtin_trap();
   std::fclose(records.file);
   std::fclose(pack1.file);
   std::fclose(pack2.file);

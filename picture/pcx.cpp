@@ -33,19 +33,35 @@ PcxHeader parseHeader(std::span<const std::uint8_t> file) {
 bool is256Colours(const PcxHeader& h) { return h.bitsPerPixel == 8 && h.planes == 1; }
 bool is16Colours(const PcxHeader& h) { return h.bitsPerPixel == 1 && h.planes == 4; }
 
-PcxFailure checkHeader(std::span<const std::uint8_t> file) {
-  if (file.size() < PcxHeaderSize) return PcxFailure::TooShort;
+// Why the file is not a picture the loader reads, or nothing.
+Status checkHeader(std::span<const std::uint8_t> file, std::int64_t maxPixels) {
+  if (file.size() < PcxHeaderSize) {
+    return Failure{"not a PCX file: " + std::to_string(file.size()) + " bytes is shorter than a PCX header"};
+  }
   const PcxHeader h = parseHeader(file);
-  if (h.manufacturer != 10) return PcxFailure::NotPcx;
-  if (h.version != 5) return PcxFailure::BadVersion;
-  if (h.encoding != 1) return PcxFailure::NotEncoded;
-  if (!is256Colours(h) && !is16Colours(h)) return PcxFailure::UnsupportedKind;
-  if (h.xMax < h.xMin || h.yMax < h.yMin) return PcxFailure::BadSize;
+  if (h.manufacturer != 10) return Failure{"not a PCX file"};
+  if (h.version != 5) return Failure{"PCX version " + std::to_string(h.version) + " is not supported (only version 5)"};
+  if (h.encoding != 1) {
+    return Failure{"PCX encoding " + std::to_string(h.encoding) + " is not supported (only run-length encoding)"};
+  }
+  if (!is256Colours(h) && !is16Colours(h)) {
+    return Failure{"unsupported PCX kind: " + std::to_string(h.bitsPerPixel) + " bits per pixel in " +
+                   std::to_string(h.planes) +
+                   " planes (save the picture with an indexed palette: 8 bits in 1 plane, or 16 colours as 1 bit in 4 "
+                   "planes)"};
+  }
+  if (h.xMax < h.xMin || h.yMax < h.yMin) {
+    return Failure{"bad picture size in the header: Xmin " + std::to_string(h.xMin) + ", Xmax " +
+                   std::to_string(h.xMax) + ", Ymin " + std::to_string(h.yMin) + ", Ymax " + std::to_string(h.yMax)};
+  }
   const std::int64_t width = std::int64_t{h.xMax} - h.xMin + 1;
   const std::int64_t height = std::int64_t{h.yMax} - h.yMin + 1;
-  if (width * height > MaxPicturePixels) return PcxFailure::TooLarge;
-  if (is256Colours(h) && file.size() < PcxPaletteSize) return PcxFailure::NoPalette;
-  return PcxFailure::None;
+  if (width * height > maxPixels) return Failure{tooLargeReason(width, height, maxPixels)};
+  if (is256Colours(h) && file.size() < PcxPaletteSize) {
+    return Failure{"256-colour PCX file of " + std::to_string(file.size()) +
+                   " bytes is too short for its 768-byte palette"};
+  }
+  return {};
 }
 
 // Reads the run-length encoded pixel data as a byte stream in which every
@@ -139,8 +155,8 @@ void combinePlanes(const std::uint8_t* planes, std::size_t stride, std::size_t n
 
 }  // namespace
 
-PcxFailure decodePcx(std::span<const std::uint8_t> file, IndexedImage& image) {
-  if (const PcxFailure failure = checkHeader(file); failure != PcxFailure::None) return failure;
+Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels) {
+  if (Status accepted = checkHeader(file, maxPixels); !accepted) return accepted;
   const PcxHeader h = parseHeader(file);
   image.width = h.xMax - h.xMin + 1;
   image.height = h.yMax - h.yMin + 1;
@@ -173,53 +189,15 @@ PcxFailure decodePcx(std::span<const std::uint8_t> file, IndexedImage& image) {
       std::memcpy(row, planeRows.data(), width);
     }
   }
-  return PcxFailure::None;
+  return {};
 }
 
-std::string describePcxFailure(PcxFailure failure, std::span<const std::uint8_t> file) {
-  switch (failure) {
-    case PcxFailure::None:
-      return "no failure";
-    case PcxFailure::TooShort:
-      return "not a PCX file: " + std::to_string(file.size()) + " bytes is shorter than a PCX header";
-    case PcxFailure::NotPcx:
-      return "not a PCX file";
-    case PcxFailure::BadVersion:
-      return "PCX version " + std::to_string(file[1]) + " is not supported (only version 5)";
-    case PcxFailure::NotEncoded:
-      return "PCX encoding " + std::to_string(file[2]) + " is not supported (only run-length encoding)";
-    case PcxFailure::UnsupportedKind:
-      return "unsupported PCX kind: " + std::to_string(file[3]) + " bits per pixel in " +
-             std::to_string(file[65]) +
-             " planes (save the picture with an indexed palette: 8 bits in 1 plane, or 16 colours as 1 bit in 4 planes)";
-    case PcxFailure::BadSize: {
-      const PcxHeader h = parseHeader(file);
-      return "bad picture size in the header: Xmin " + std::to_string(h.xMin) + ", Xmax " +
-             std::to_string(h.xMax) + ", Ymin " + std::to_string(h.yMin) + ", Ymax " + std::to_string(h.yMax);
-    }
-    case PcxFailure::TooLarge: {
-      const PcxHeader h = parseHeader(file);
-      return "picture of " + std::to_string(h.xMax - h.xMin + 1) + " x " + std::to_string(h.yMax - h.yMin + 1) +
-             " pixels is too large (at most " + std::to_string(MaxPicturePixels) + " pixels)";
-    }
-    case PcxFailure::NoPalette:
-      return "256-colour PCX file of " + std::to_string(file.size()) + " bytes is too short for its 768-byte palette";
-  }
-  return "unknown failure";
-}
-
-int loadPcx(const std::string& name, IndexedImage& image, std::string* reason) {
-  const FileRead read = readWholeFile(name);
-  if (read.status != ReadStatus::Ok) {
-    if (reason) *reason = read.reason;
-    return 0;
-  }
-  const PcxFailure failure = decodePcx(read.bytes, image);
-  if (failure != PcxFailure::None) {
-    if (reason) *reason = describePcxFailure(failure, read.bytes);
-    return 0;
-  }
-  return 1;
+Result<IndexedImage> loadPcx(const std::string& name) {
+  const Result<Bytes> read = readWholeFile(name);
+  if (!read) return read.failure();
+  IndexedImage image;
+  if (Status decoded = decodePcx(*read, image); !decoded) return decoded.failure();
+  return image;
 }
 
 }  // namespace kit

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
-
-#include "picture/pcx.h"
 
 #ifdef KIT_HAVE_PNG
 #include <png.h>
+
 #include <csetjmp>
 #endif
 
@@ -23,23 +23,41 @@ bool hasPngSignature(std::span<const std::uint8_t> file) {
 
 #ifndef KIT_HAVE_PNG
 
-bool decodePng(std::span<const std::uint8_t>, IndexedImage&, std::string& reason) {
-  reason = "this build of the kit reads no PNG pictures; save the picture as PCX";
-  return false;
+bool pngSupported() { return false; }
+
+Status decodePng(std::span<const std::uint8_t>, IndexedImage&, std::int64_t) {
+  return Failure{"this build of the kit reads no PNG pictures; save the picture as PCX"};
+}
+
+Status encodeIndexedPng(std::uint32_t, std::uint32_t, const PngPalette&, bool, const PngRowSource&, const PngSink&) {
+  return Failure{"this build of the kit writes no PNG pictures"};
 }
 
 #else
 
+bool pngSupported() { return true; }
+
 namespace {
 
-// Everything the reading changes lives here, outside the function that calls
-// setjmp, so that it is well defined after libpng's error handler jumps back.
-struct PngRead {
+// What libpng reported, or what stopped it from outside. Everything the
+// calls change lives in this struct, outside the functions that call setjmp,
+// so that it is well defined after libpng's error handler jumps back.
+struct PngSession {
+  std::string libpngError;
+  std::optional<Failure> stopped;  // a refusal or a failure of the caller's
+};
+
+void onError(png_structp png, png_const_charp message) {
+  static_cast<PngSession*>(png_get_error_ptr(png))->libpngError = message;
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+struct PngRead : PngSession {
   std::span<const std::uint8_t> file;
   std::size_t at = 0;
   std::vector<png_bytep> rows;
-  std::string reason;
-  bool notIndexed = false;
 };
 
 void readBytes(png_structp png, png_bytep to, png_size_t size) {
@@ -49,30 +67,22 @@ void readBytes(png_structp png, png_bytep to, png_size_t size) {
   read->at += size;
 }
 
-void onError(png_structp png, png_const_charp message) {
-  static_cast<PngRead*>(png_get_error_ptr(png))->reason = message;
-  png_longjmp(png, 1);
-}
-
-void onWarning(png_structp, png_const_charp) {}
-
 // The libpng calls proper: false when libpng reported an error or the
 // picture is refused, with the reason in `read`.
-bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& image) {
+bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& image, std::int64_t maxPixels) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &read, readBytes);
   png_set_user_limits(png, 65535, 65535);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
   png_read_info(png, info);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
-    read.notIndexed = true;
+    read.stopped = Failure{"the PNG is not indexed (save it with an indexed palette of at most 16 colours)"};
     return false;
   }
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (std::int64_t{width} * height > MaxPicturePixels) {
-    read.reason = "picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                  " pixels is too large (at most " + std::to_string(MaxPicturePixels) + " pixels)";
+  if (std::int64_t{width} * height > maxPixels) {
+    read.stopped = Failure{tooLargeReason(width, height, maxPixels)};
     return false;
   }
   png_set_packing(png);  // 1, 2 and 4 bits per pixel become one byte per pixel
@@ -103,7 +113,7 @@ bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& i
 // A chunk may claim any length up to 2 GiB, and libpng sets aside memory for
 // some chunks from the length alone before it reads them. So every chunk up
 // to IEND must lie inside the file before libpng sees it.
-bool chunksFitTheFile(std::span<const std::uint8_t> file, std::string& reason) {
+Status chunksFitTheFile(std::span<const std::uint8_t> file) {
   std::size_t at = sizeof Signature;
   while (file.size() - at >= 8) {
     std::uint32_t length = 0;
@@ -114,21 +124,60 @@ bool chunksFitTheFile(std::span<const std::uint8_t> file, std::string& reason) {
       type += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '?';
     }
     if (std::uint64_t{length} + 12 > file.size() - at) {
-      reason = "the " + std::to_string(length) + "-byte chunk '" + type + "' runs past the end of the file";
-      return false;
+      return Failure{"corrupt PNG: the " + std::to_string(length) + "-byte chunk '" + type +
+                     "' runs past the end of the file"};
     }
     at += std::size_t{length} + 12;
     if (type == "IEND") break;
   }
+  return {};
+}
+
+struct PngWrite : PngSession {
+  const PngSink* sink = nullptr;
+  std::vector<std::uint8_t> row;
+};
+
+void writeBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* write = static_cast<PngWrite*>(png_get_io_ptr(png));
+  if (Status taken = (*write->sink)(data, size); !taken) {
+    write->stopped = taken.failure();
+    png_error(png, "the output failed");
+  }
+}
+
+void flushNothing(png_structp) {}
+
+bool writeIndexed(png_structp png, png_infop info, PngWrite& write, std::uint32_t width, std::uint32_t height,
+                  const PngPalette& palette, bool transparent, const PngRowSource& rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &write, writeBytes, flushNothing);
+  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[16];
+  for (std::size_t c = 0; c < 16; ++c) colours[c] = {palette[c][0], palette[c][1], palette[c][2]};
+  png_set_PLTE(png, info, colours, 16);
+  png_byte alpha[1] = {0};
+  if (transparent) png_set_tRNS(png, info, alpha, 1, nullptr);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  png_set_packing(png);  // one colour number per byte in, 4 bits per pixel out
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (Status made = rows(y, write.row.data()); !made) {
+      write.stopped = made.failure();
+      return false;
+    }
+    png_write_row(png, write.row.data());
+  }
+  png_write_end(png, nullptr);
   return true;
 }
 
 }  // namespace
 
-bool decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::string& reason) {
-  if (hasPngSignature(file) && !chunksFitTheFile(file, reason)) {
-    reason = "corrupt PNG: " + reason;
-    return false;
+Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels) {
+  if (hasPngSignature(file)) {
+    if (Status fits = chunksFitTheFile(file); !fits) return fits;
   }
   PngRead read;
   read.file = file;
@@ -136,16 +185,31 @@ bool decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::str
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    reason = "out of memory";
-    return false;
+    return Failure{"out of memory"};
   }
-  const bool ok = readIndexed(png, info, read, image);
+  const bool ok = readIndexed(png, info, read, image, maxPixels);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (ok) return true;
-  reason = read.notIndexed ? "the PNG is not indexed (save it with an indexed palette of at most 16 colours)"
-                           : "corrupt PNG: " + read.reason;
-  if (!read.notIndexed && read.reason.rfind("picture of ", 0) == 0) reason = read.reason;
-  return false;
+  if (ok) return {};
+  if (read.stopped) return *read.stopped;
+  return Failure{"corrupt PNG: " + read.libpngError};
+}
+
+Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPalette& palette, bool transparent,
+                        const PngRowSource& rows, const PngSink& sink) {
+  PngWrite write;
+  write.sink = &sink;
+  write.row.resize(width);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, onError, onWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return Failure{"out of memory"};
+  }
+  const bool ok = writeIndexed(png, info, write, width, height, palette, transparent, rows);
+  png_destroy_write_struct(&png, &info);
+  if (ok) return {};
+  if (write.stopped) return *write.stopped;
+  return Failure{"cannot encode the PNG: " + write.libpngError};
 }
 
 #endif

@@ -1,11 +1,19 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
+#include "common/result.h"
 #include "picture/indexed_image.h"
 
+// PNG pictures through libpng, the one place that speaks to it. A build
+// without libpng refuses every PNG with a reason.
 namespace kit {
+
+// True when this build reads and writes PNG pictures.
+bool pngSupported();
 
 // True when the bytes begin with the PNG signature.
 bool hasPngSignature(std::span<const std::uint8_t> file);
@@ -13,8 +21,23 @@ bool hasPngSignature(std::span<const std::uint8_t> file);
 // Decodes an indexed-colour PNG (colour type 3, bit depth 1, 2, 4 or 8,
 // interlaced or not) into `image`: one palette index per pixel, and the
 // palette's components shifted right by two bits, entries the file does not
-// define set to 0. False with `reason` for a PNG that is not indexed, is
-// corrupt, is too large, or when this build has no PNG support.
-bool decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::string& reason);
+// define set to 0. Refused with a reason for a PNG that is not indexed, is
+// corrupt, or has more than `maxPixels` pixels.
+Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels = MaxPicturePixels);
+
+// The 16 colours of a written PNG, 8 bits of red, green and blue each.
+using PngPalette = std::array<std::array<std::uint8_t, 3>, 16>;
+
+// Fills `row` (width colour numbers) with pixel row y, rows asked for in
+// order; a failure stops the encoding and is passed on.
+using PngRowSource = std::function<Status(std::uint32_t y, std::uint8_t* row)>;
+
+// Takes the encoded bytes as they come; a failure stops the encoding.
+using PngSink = std::function<Status(const std::uint8_t* bytes, std::size_t size)>;
+
+// Encodes an indexed PNG of 4 bits per pixel whose 16 palette entries are
+// `palette`, with colour 0 transparent when asked, row by row into `sink`.
+Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPalette& palette, bool transparent,
+                        const PngRowSource& rows, const PngSink& sink);
 
 }  // namespace kit

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "prompting/key_wait.h"
+#include "common/report.h"
+#include "platform/key_wait.h"
 
 namespace kit {
 
@@ -23,47 +24,70 @@ std::string askName(const char* prompt) {
 
 namespace {
 
-std::FILE* open(const std::string& name, const char* mode, std::string& why) {
+// Prints "\nCan't open <name>!" after the reason and waits for a key.
+std::nullopt_t cantOpen(const char* tool, const std::string& name, const Failure& why) {
+  reportFailure(tool, why);
+  std::printf("\nCan't open %s!", name.c_str());
+  std::fflush(stdout);
+  waitForKey();
+  return std::nullopt;
+}
+
+Result<std::FILE*> open(const std::string& name, const char* mode) {
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) {
-    why = "cannot open '" + name + "': it is a directory";
-    return nullptr;
-  }
+  if (std::filesystem::is_directory(name, ec)) return fileFailure("cannot open", name, Failure{"it is a directory"});
   std::FILE* file = std::fopen(name.c_str(), mode);
-  if (file == nullptr) why = "cannot open '" + name + "': " + systemReason(errno);
+  if (file == nullptr) return fileFailure("cannot open", name, Failure{systemReason(errno)});
   return file;
 }
 
 }  // namespace
 
-std::FILE* openInput(const std::string& name, std::string& why) { return open(name, "rb", why); }
-
-std::FILE* openOutput(const std::string& name, std::string& why) { return open(name, "wb", why); }
-
-int cantOpen(const char* tool, const std::string& name, const std::string& why) {
-  if (!why.empty()) std::fprintf(stderr, "%s: %s\n", tool, why.c_str());
-  std::printf("\nCan't open %s!", name.c_str());
-  std::fflush(stdout);
-  waitForKey();
-  return 1;
+std::optional<NamedFile> askInput(const char* tool, const char* prompt) {
+  NamedFile input{askName(prompt)};
+  const Result<std::FILE*> opened = open(input.name, "rb");
+  if (!opened) return cantOpen(tool, input.name, opened.failure());
+  input.file = *opened;
+  return input;
 }
 
-bool wouldOverwrite(const std::string& input, const std::string& output, std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::equivalent(input, output, ec) || ec) return false;
-  why = "'" + output + "' is the same file as '" + input + "'; writing it would destroy it";
-  return true;
-}
-
-bool closeOutput(const char* tool, const std::string& name, std::FILE* file) {
-  bool ok = std::fflush(file) == 0;
-  int err = ok ? 0 : errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    err = errno;
+std::optional<NamedFile> openOutput(const char* tool, const std::string& name,
+                                    std::initializer_list<const NamedFile*> keep) {
+  for (const NamedFile* other : keep) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(other->name, name, ec) && !ec) {
+      Status distinct = checkDistinctFiles({other->name, name});
+      return cantOpen(tool, name, distinct.failure());
+    }
   }
-  if (!ok) std::fprintf(stderr, "%s: cannot write '%s': %s\n", tool, name.c_str(), systemReason(err).c_str());
-  return ok;
+  const Result<std::FILE*> opened = open(name, "wb");
+  if (!opened) return cantOpen(tool, name, opened.failure());
+  return NamedFile{name, *opened};
+}
+
+std::optional<NamedFile> askOutput(const char* tool, const char* prompt, std::initializer_list<const NamedFile*> keep) {
+  return openOutput(tool, askName(prompt), keep);
+}
+
+Status closeOutput(NamedFile& output) {
+  Status closed = closeWritten(output.file);
+  output.file = nullptr;
+  if (!closed) return fileFailure("cannot write", output.name, closed.failure());
+  return closed;
+}
+
+int finishDialogue(const char* tool, Status converted, std::initializer_list<NamedFile*> outputs,
+                   std::initializer_list<NamedFile*> inputs) {
+  bool ok = static_cast<bool>(converted);
+  if (!ok) reportFailure(tool, converted.failure());
+  for (NamedFile* output : outputs) {
+    if (Status closed = closeOutput(*output); !closed) {
+      if (ok) reportFailure(tool, closed.failure());
+      ok = false;
+    }
+  }
+  for (NamedFile* input : inputs) std::fclose(input->file);
+  return ok ? 0 : 1;
 }
 
 }  // namespace kit

@@ -5,34 +5,29 @@
 #include <cstring>
 
 #include "common/files.h"
-#include "prompting/dialogue.h"
+#include "formats/fix_tile.h"
+#include "formats/sprite_record.h"
 
 namespace kit {
 
-bool readUpTo(const char* tool, const NamedFile& in, std::uint8_t* to, std::size_t size, std::size_t& got) {
+Status readUpTo(const NamedFile& in, std::uint8_t* to, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
     const std::size_t read = std::fread(to + got, 1, size - got, in.file);
     got += read;
     if (read > 0) continue;
-    if (std::ferror(in.file)) {
-      std::fprintf(stderr, "%s: cannot read '%s': %s\n", tool, in.name.c_str(), systemReason(errno).c_str());
-      return false;
-    }
+    if (std::ferror(in.file)) return fileFailure("cannot read", in.name, Failure{systemReason(errno)});
     break;  // the end of the input
   }
-  return true;
+  return {};
 }
 
-bool writeAll(const char* tool, const NamedFile& out, const std::uint8_t* from, std::size_t size) {
-  if (size == 0 || std::fwrite(from, 1, size, out.file) == size) return true;
-  std::fprintf(stderr, "%s: cannot write '%s': %s\n", tool, out.name.c_str(), systemReason(errno).c_str());
-  return false;
+Status writeAll(const NamedFile& out, const std::uint8_t* from, std::size_t size) {
+  if (size == 0 || std::fwrite(from, 1, size, out.file) == size) return {};
+  return fileFailure("cannot write", out.name, Failure{systemReason(errno)});
 }
 
-bool transformFixTiles(const char* tool, const NamedFile& in, const NamedFile& out, std::size_t tiles,
-                       FixTileTransform transform) {
-  constexpr std::size_t ChunkTiles = 1024;
+Status transformFixTiles(const NamedFile& in, const NamedFile& out, std::size_t tiles, FixTileTransform transform) {
   static std::uint8_t source[ChunkTiles * FixTileBytes];
   static std::uint8_t target[ChunkTiles * FixTileBytes];
   std::uint8_t buffer[FixTileBytes] = {};
@@ -40,7 +35,9 @@ bool transformFixTiles(const char* tool, const NamedFile& in, const NamedFile& o
   while (tiles > 0) {
     const std::size_t want = std::min(tiles, ChunkTiles);
     std::size_t got = 0;
-    if (!ended && !readUpTo(tool, in, source, want * FixTileBytes, got)) return false;
+    if (!ended) {
+      if (Status read = readUpTo(in, source, want * FixTileBytes, got); !read) return read;
+    }
     ended = ended || got < want * FixTileBytes;
 
     const std::size_t whole = got / FixTileBytes;
@@ -55,28 +52,64 @@ bool transformFixTiles(const char* tool, const NamedFile& in, const NamedFile& o
         std::memcpy(target + t * FixTileBytes, target + whole * FixTileBytes, FixTileBytes);
       }
     }
-    if (!writeAll(tool, out, target, want * FixTileBytes)) return false;
+    if (Status written = writeAll(out, target, want * FixTileBytes); !written) return written;
     tiles -= want;
   }
-  return true;
+  return {};
 }
 
 int runFixTileDialogue(const char* tool, const char* title, const char* inputPrompt, const char* outputPrompt,
                        std::size_t tiles, FixTileTransform transform) {
   printBanner(title);
-  std::string why;
-  NamedFile fin{askName(inputPrompt)};
-  fin.file = openInput(fin.name, why);
-  if (fin.file == nullptr) return cantOpen(tool, fin.name, why);
-  NamedFile fout{askName(outputPrompt)};
-  if (wouldOverwrite(fin.name, fout.name, why)) return cantOpen(tool, fout.name, why);
-  fout.file = openOutput(fout.name, why);
-  if (fout.file == nullptr) return cantOpen(tool, fout.name, why);
+  std::optional<NamedFile> fin = askInput(tool, inputPrompt);
+  if (!fin) return 1;
+  std::optional<NamedFile> fout = askOutput(tool, outputPrompt, {&*fin});
+  if (!fout) return 1;
+  return finishDialogue(tool, transformFixTiles(*fin, *fout, tiles, transform), {&*fout}, {&*fin});
+}
 
-  bool ok = transformFixTiles(tool, fin, fout, tiles, transform);
-  ok = closeOutput(tool, fout.name, fout.file) && ok;
-  std::fclose(fin.file);
-  return ok ? 0 : 1;
+Status decodeSpritePair(const NamedFile& rom1, const NamedFile& rom2, const NamedFile& out) {
+  static std::uint8_t image1[ChunkTiles * SpriteSliceBytes];
+  static std::uint8_t image2[ChunkTiles * SpriteSliceBytes];
+  static std::uint8_t records[ChunkTiles * SpriteRecordBytes];
+  for (;;) {
+    std::size_t got1 = 0, got2 = 0;
+    if (Status read = readUpTo(rom1, image1, sizeof image1, got1); !read) return read;
+    if (Status read = readUpTo(rom2, image2, sizeof image2, got2); !read) return read;
+    std::size_t written = 0;
+    bool exhausted = false;
+    for (std::size_t t = 0; t < ChunkTiles && !exhausted; ++t) {
+      const std::size_t at = t * SpriteSliceBytes;
+      const std::size_t have1 = std::min(got1 - std::min(got1, at), SpriteSliceBytes);
+      const std::size_t have2 = std::min(got2 - std::min(got2, at), SpriteSliceBytes);
+      exhausted = have1 < SpriteSliceBytes || have2 < SpriteSliceBytes;
+      if (have1 < SpriteSliceBytes) break;
+      std::memset(image2 + at + have2, 0xFF, SpriteSliceBytes - have2);
+      slicesToRecord(image1 + at, image2 + at, records + written);
+      written += SpriteRecordBytes;
+    }
+    if (Status done = writeAll(out, records, written); !done) return done;
+    if (exhausted) return {};
+  }
+}
+
+Status packSpriteRecords(const NamedFile& in, std::uint64_t tiles, const NamedFile& rom1, const NamedFile& rom2) {
+  static std::uint8_t records[ChunkTiles * SpriteRecordBytes];
+  static std::uint8_t image1[ChunkTiles * SpriteSliceBytes];
+  static std::uint8_t image2[ChunkTiles * SpriteSliceBytes];
+  while (tiles > 0) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(tiles, ChunkTiles));
+    std::size_t got = 0;
+    if (Status read = readUpTo(in, records, count * SpriteRecordBytes, got); !read) return read;
+    if (got < count * SpriteRecordBytes) return Failure{"'" + in.name + "' ended before its last tile record"};
+    for (std::size_t t = 0; t < count; ++t) {
+      recordToSlices(records + t * SpriteRecordBytes, image1 + t * SpriteSliceBytes, image2 + t * SpriteSliceBytes);
+    }
+    if (Status done = writeAll(rom1, image1, count * SpriteSliceBytes); !done) return done;
+    if (Status done = writeAll(rom2, image2, count * SpriteSliceBytes); !done) return done;
+    tiles -= count;
+  }
+  return {};
 }
 
 }  // namespace kit

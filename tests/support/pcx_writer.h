@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/test_data.h"
+
 // A small PCX writer, so that tests make the pictures they are about.
 namespace testkit {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // A 128-byte version 5 run-length header with the given kind and bounds;
 // bytesPerLine 0 means what the width needs.

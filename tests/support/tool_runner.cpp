@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -46,7 +50,7 @@ Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 Sandbox::Sandbox() : dir_(makeTempDir()), scratch_(makeTempDir()) {}
 
 Sandbox::~Sandbox() {
-  setImmutable(false);
+  unlockDirectory();
   std::error_code ec;
   // A test may have taken write permission away; give it back to clean up.
   for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
@@ -57,8 +61,10 @@ Sandbox::~Sandbox() {
   fs::remove_all(scratch_, ec);
 }
 
-bool Sandbox::setImmutable(bool on) const {
-  const int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+namespace {
+
+bool setImmutable(const fs::path& dir, bool on) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
   int flags = 0;
   bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -68,6 +74,26 @@ bool Sandbox::setImmutable(bool on) const {
   }
   close(fd);
   return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> Sandbox::lockDirectory(const std::string& name) const {
+  const fs::path dir = name.empty() ? dir_ : dir_ / name;
+  if (geteuid() == 0) {
+    if (!setImmutable(dir, true)) return std::nullopt;
+    return std::string(std::strerror(EPERM));
+  }
+  fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  return std::string(std::strerror(EACCES));
+}
+
+void Sandbox::unlockDirectory(const std::string& name) const {
+  const fs::path dir = name.empty() ? dir_ : dir_ / name;
+  if (geteuid() == 0) setImmutable(dir, false);
+  std::error_code ec;
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
 }
 
 void Sandbox::write(const std::string& name, const Bytes& bytes) const {
@@ -131,6 +157,18 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
     }
   }
   return result;
+}
+
+void expectRefused(const ToolResult& result, const std::string& out, const std::string& err,
+                   const std::map<std::string, Bytes>& files, const std::string& what) {
+  EXPECT_EQ(result.status, 1) << what;
+  EXPECT_EQ(result.out, out) << what;
+  EXPECT_EQ(result.err, err) << what;
+  EXPECT_EQ(result.files.size(), files.size()) << what;
+  for (const auto& [name, bytes] : files) {
+    ASSERT_TRUE(result.files.count(name)) << what << ": " << name << " is gone";
+    EXPECT_EQ(result.files.at(name), bytes) << what << ": " << name;
+  }
 }
 
 }  // namespace testkit

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/test_data.h"
+
 // Runs a built tool as a child process in a fresh temporary directory.
 namespace testkit {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct ToolResult {
   int status = -1;  // exit status, or 128 + signal number
@@ -44,10 +44,13 @@ class Sandbox {
   Bytes read(const std::string& name) const;
   bool exists(const std::string& name) const;
 
-  // Makes the directory immutable (no file may be created, renamed or
-  // removed in it, even by root), or mutable again; false when the file
-  // system or the user's rights do not allow it.
-  bool setImmutable(bool on) const;
+  // Makes the directory `name` (the sandbox itself when empty) read-only:
+  // immutable for root (no file may be created, renamed or removed in it),
+  // without write permission for anyone else. Returns the system's reason
+  // that a refused write gives, or nothing when this file system cannot do
+  // it; unlockDirectory undoes it.
+  std::optional<std::string> lockDirectory(const std::string& name = "") const;
+  void unlockDirectory(const std::string& name = "") const;
 
   // Runs build/bin/<tool> with the arguments, inside the directory.
   ToolResult run(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {}) const;
@@ -59,5 +62,10 @@ class Sandbox {
 
 Bytes readFile(const std::filesystem::path& path);
 Bytes toBytes(const std::string& text);
+
+// A run that was refused: exit status 1, this standard output and standard
+// error, and exactly these files left in the sandbox, byte for byte.
+void expectRefused(const ToolResult& result, const std::string& out, const std::string& err,
+                   const std::map<std::string, Bytes>& files, const std::string& what);
 
 }  // namespace testkit

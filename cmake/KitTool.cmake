@@ -1,0 +1,15 @@
+# kit_tool(NAME [SOURCES ...] LIBS ...): one tool of the kit, built from its
+# folder's main.cpp over the layers it uses. The sources that only this tool
+# needs, if any, form the library NAME_parts, which its tests link too.
+function(kit_tool name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} main.cpp)
+  if(T_SOURCES)
+    add_library(${name}_parts STATIC ${T_SOURCES})
+    target_link_libraries(${name}_parts PUBLIC ${T_LIBS})
+    target_link_libraries(${name} PRIVATE ${name}_parts)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE KIT_VERSION="${PROJECT_VERSION}")
+endfunction()

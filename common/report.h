@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "common/result.h"
+
+// The one place that prints a failure: "tool: reason" on standard error,
+// after standard output is flushed, so the two read in order in a log.
+namespace kit {
+
+void reportFailure(const char* tool, const std::string& reason);
+inline void reportFailure(const char* tool, const Failure& failure) { reportFailure(tool, failure.text); }
+
+// A surprise that is not an error: "tool: note: text".
+void reportNote(const char* tool, const std::string& text);
+
+}  // namespace kit

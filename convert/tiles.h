@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/result.h"
+#include "formats/palette.h"
+#include "formats/tile_kinds.h"
+#include "picture/indexed_image.h"
+
+// Pictures into tiles: the grid of whole tiles, the block copy, one walk
+// that stores every tile of a picture for any kind of tile, and the check
+// that the tiles fit.
+namespace kit {
+
+// The whole square tiles of a picture: `across` tile columns, `down` rows.
+struct TileGrid {
+  std::int64_t across = 0;
+  std::int64_t down = 0;
+  std::int64_t count() const { return across * down; }
+};
+
+// The grid of `side` x `side` tiles, or false when neither the width nor the
+// height is a multiple of `side`. One side that is a multiple is enough; the
+// pixels beyond the last whole tile column or row are left out.
+bool tileGridOf(const IndexedImage& image, int side, TileGrid& grid);
+
+// Copies the rectangle of `columns` x `rows` pixels whose top left pixel is at
+// (x, y) row by row into `out`: out[columns * i + j] is the pixel at column
+// x + j of row y + i. The caller keeps the rectangle inside the picture.
+void copyBlock(const IndexedImage& image, int x, int y, int columns, int rows, std::uint8_t* out);
+
+// Stores every tile of the grid in reading order, tile i at byte `start` +
+// i * kind.tileBytes of each of the kind's files. The caller has checked
+// that they fit.
+void storeTiles(const IndexedImage& image, const TileGrid& grid, const TileKindInfo& kind,
+                std::span<const std::span<std::uint8_t>> files, std::int64_t start);
+
+// Refuses tiles that would not lie wholly inside an image of `imageSize`
+// bytes: `start` is the byte position of the first tile, `label` what the
+// user calls it.
+Status checkRoom(const char* label, std::int64_t start, std::int64_t tiles, std::size_t tileBytes,
+                 std::size_t imageSize);
+
+// The colour words of the picture's first 16 palette entries.
+PaletteTable paletteWords(const IndexedImage& image);
+
+}  // namespace kit

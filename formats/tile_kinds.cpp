@@ -1,0 +1,60 @@
+#include "formats/tile_kinds.h"
+
+#include "formats/fix_tile.h"
+#include "formats/planar_tile.h"
+#include "formats/sprite_record.h"
+#include "formats/sprite_tile.h"
+
+namespace kit {
+
+namespace {
+
+void decodeSprite(const std::uint8_t* const* files, std::uint8_t* pixels) { decodeSpriteTile(files[0], files[1], pixels); }
+void encodeSprite(const std::uint8_t* pixels, std::uint8_t* const* files) { encodeSpriteTile(pixels, files[0], files[1]); }
+
+void decodeFix(const std::uint8_t* const* files, std::uint8_t* pixels) { decodeFixTile(files[0], pixels); }
+void encodeFix(const std::uint8_t* pixels, std::uint8_t* const* files) { encodeFixTile(pixels, files[0]); }
+
+// A decoded sprite record is a tile's two slices rearranged and mirrored.
+void decodeRecord(const std::uint8_t* const* files, std::uint8_t* pixels) {
+  std::uint8_t rom1[SpriteSliceBytes], rom2[SpriteSliceBytes];
+  recordToSlices(files[0], rom1, rom2);
+  decodeSpriteTile(rom1, rom2, pixels);
+}
+void encodeRecord(const std::uint8_t* pixels, std::uint8_t* const* files) {
+  std::uint8_t rom1[SpriteSliceBytes], rom2[SpriteSliceBytes];
+  encodeSpriteTile(pixels, rom1, rom2);
+  slicesToRecord(rom1, rom2, files[0]);
+}
+
+// A planar tile is a fix tile with its colours spread over planes.
+void decodePlanar(const std::uint8_t* const* files, std::uint8_t* pixels) {
+  std::uint8_t fix[FixTileBytes];
+  planarToFixTile(files[0], fix);
+  decodeFixTile(fix, pixels);
+}
+void encodePlanar(const std::uint8_t* pixels, std::uint8_t* const* files) {
+  std::uint8_t fix[FixTileBytes];
+  encodeFixTile(pixels, fix);
+  fixTileToPlanar(fix, files[0]);
+}
+
+}  // namespace
+
+const TileKindInfo TileKinds[4] = {
+    {TileKind::Sprite, "sprite", SpriteTileSide, 2, SpriteSliceBytes, decodeSprite, encodeSprite},
+    {TileKind::Fix, "fix", FixTileSide, 1, FixTileBytes, decodeFix, encodeFix},
+    {TileKind::Decoded, "decoded", SpriteTileSide, 1, SpriteRecordBytes, decodeRecord, encodeRecord},
+    {TileKind::Planar, "planar", FixTileSide, 1, FixTileBytes, decodePlanar, encodePlanar},
+};
+
+const TileKindInfo& tileKind(TileKind kind) { return TileKinds[static_cast<std::size_t>(kind)]; }
+
+const TileKindInfo* tileKindNamed(std::string_view name) {
+  for (const TileKindInfo& info : TileKinds) {
+    if (info.name == name) return &info;
+  }
+  return nullptr;
+}
+
+}  // namespace kit

@@ -1,8 +1,0 @@
-// sromdump: decodes the first 4096 tiles of a fix ROM into a planar tile file.
-#include "prompting/tile_stream.h"
-#include "sromdump/planar_tile.h"
-
-int main() {
-  return kit::runFixTileDialogue("sromdump", "NEOGEO 8x8 TILE DECODER", "Insert rom file (xxx_s1.rom): ",
-                                 "Insert output file: ", kit::PlanarTileCount, kit::fixTileToPlanar);
-}

@@ -1,0 +1,158 @@
+// Files and numbers: whole-file reads, atomic replacement, same-file checks,
+// the existing-ROM read and argument numbers.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "common/files.h"
+#include "common/number.h"
+#include "support/tool_runner.h"
+
+namespace fs = std::filesystem;
+using testkit::Bytes;
+
+namespace {
+
+std::size_t entriesIn(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+}  // namespace
+
+TEST(ParseIntArgument, ReadsLikeTheStandardConversion) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"0", 0},           {"15360", 15360},       {" 64a", 64},           {"\t+64", 64},
+      {" +64z", 64},      {"-32", -32},           {"abc", 0},             {"", 0},
+      {"-", 0},           {"+-5", 0},             {"12 34", 12},          {"0x40", 0},
+      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"99999999999999999999999", INT_MAX},
+      {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN}, {"-99999999999999999999", INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::parseIntArgument(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ReadWholeFile, TellsMissingFromUnreadable) {
+  testkit::Sandbox box;
+  box.write("data", Bytes{1, 2, 3});
+  fs::create_directory(box.path("folder"));
+
+  const kit::Result<Bytes> ok = kit::readWholeFile(box.path("data").string());
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(*ok, (Bytes{1, 2, 3}));
+  const kit::Result<Bytes> missing = kit::readWholeFile(box.path("none").string());
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.failure().missing);
+  const kit::Result<Bytes> folder = kit::readWholeFile(box.path("folder").string());
+  ASSERT_FALSE(folder);
+  EXPECT_FALSE(folder.failure().missing);
+  EXPECT_EQ(folder.reason(), "it is a directory");
+}
+
+TEST(ReadExistingRom, MissingFilesBeginZerosAndShortOnesAreFilled) {
+  testkit::Sandbox box;
+  box.write("short.rom", Bytes{7, 8});
+  box.write("long.rom", Bytes(10, 9));
+  fs::create_directory(box.path("folder"));
+  EXPECT_EQ(*kit::readExistingRom(box.path("none.rom").string(), 4), Bytes(4, 0));
+  EXPECT_EQ(*kit::readExistingRom(box.path("short.rom").string(), 4), (Bytes{7, 8, 0, 0}));
+  EXPECT_EQ(*kit::readExistingRom(box.path("long.rom").string(), 4), Bytes(10, 9));
+  EXPECT_EQ(*kit::readExistingRom("/dev/null", 4), Bytes(4, 0));
+  const kit::Result<Bytes> folder = kit::readExistingRom(box.path("folder").string(), 4);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.reason(), "cannot read ROM file '" + box.path("folder").string() + "': it is a directory");
+}
+
+TEST(ReplaceFile, ReplacesWholeAndKeepsPermissionsAndLinks) {
+  testkit::Sandbox box;
+  box.write("target", Bytes(100, 7));
+  fs::permissions(box.path("target"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("target", box.path("link"));
+
+  const kit::Status linked = kit::replaceFile("test file", box.path("link").string(), Bytes{9, 9});
+  ASSERT_TRUE(linked) << linked.reason();
+  EXPECT_TRUE(fs::is_symlink(box.path("link")));
+  EXPECT_EQ(box.read("target"), (Bytes{9, 9}));
+  EXPECT_EQ(fs::status(box.path("target")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const kit::Status fresh = kit::replaceFile("test file", box.path("fresh").string(), Bytes{});
+  ASSERT_TRUE(fresh) << fresh.reason();
+  EXPECT_TRUE(box.exists("fresh"));
+  EXPECT_TRUE(box.read("fresh").empty());
+  EXPECT_EQ(entriesIn(box.dir()), 3u);
+}
+
+TEST(ReplaceFile, RefusalsAndDevices) {
+  testkit::Sandbox box;
+  fs::create_directory(box.path("folder"));
+  const kit::Status folder = kit::replaceFile("test file", box.path("folder").string(), Bytes{1});
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.reason(), "cannot write test file '" + box.path("folder").string() + "': it is a directory");
+
+  const kit::Status full = kit::replaceFile("test file", "/dev/full", Bytes(10000, 1));
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.reason().rfind("cannot write test file '/dev/full': ", 0), 0u) << full.reason();
+  EXPECT_TRUE(kit::replaceFile("test file", "/dev/null", Bytes(10, 1)));
+}
+
+TEST(ReplaceFile, AWriteThatFailsAfterTheTemporaryFileExistsLeavesTheOldFileAlone) {
+  // In a child limited to files of 100 bytes, the temporary file is created
+  // and then cannot be written whole: the old file must stay, and no
+  // temporary file with it.
+  testkit::Sandbox box;
+  box.write("old.rom", Bytes(50, 5));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const kit::Status written = kit::replaceFile("ROM file", box.path("old.rom").string(), Bytes(10000, 1));
+    _exit(written ? 0 : (written.reason().find("File too large") != std::string::npos ? 3 : 4));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(box.read("old.rom"), Bytes(50, 5));
+  EXPECT_EQ(entriesIn(box.dir()), 1u);
+}
+
+TEST(ReplaceFile, ReadOnlyDirectoryKeepsTheOldFile) {
+  testkit::Sandbox box;
+  fs::create_directory(box.path("ro"));
+  box.write("ro/old", Bytes{5, 5});
+  const std::optional<std::string> refusal = box.lockDirectory("ro");
+  if (!refusal) GTEST_SKIP() << "this file system cannot make a directory read-only";
+  const kit::Status written = kit::replaceFile("test file", box.path("ro/old").string(), Bytes{1});
+  box.unlockDirectory("ro");
+  ASSERT_FALSE(written);
+  EXPECT_NE(written.reason().find(*refusal), std::string::npos) << written.reason();
+  EXPECT_EQ(box.read("ro/old"), (Bytes{5, 5}));
+  EXPECT_EQ(entriesIn(box.path("ro")), 1u);
+}
+
+TEST(IsSameFile, SeesThroughSpellingsAndLinks) {
+  testkit::Sandbox box;
+  box.write("a", Bytes{1});
+  box.write("b", Bytes{1});
+  fs::create_symlink("a", box.path("link"));
+  const std::string dir = box.dir().string();
+  EXPECT_TRUE(kit::isSameFile(dir + "/a", dir + "/./a"));
+  EXPECT_TRUE(kit::isSameFile(dir + "/a", dir + "/link"));
+  EXPECT_FALSE(kit::isSameFile(dir + "/a", dir + "/b"));
+  EXPECT_TRUE(kit::isSameFile(dir + "/new", dir + "/../" + box.dir().filename().string() + "/new"));
+  EXPECT_FALSE(kit::isSameFile(dir + "/new", dir + "/other"));
+
+  const kit::Status same = kit::checkDistinctFiles({dir + "/a", "", dir + "/b", dir + "/link"});
+  ASSERT_FALSE(same);
+  EXPECT_EQ(same.reason(), "'" + dir + "/a' and '" + dir + "/link' are the same file; give each its own name");
+  EXPECT_TRUE(kit::checkDistinctFiles({dir + "/a", "", dir + "/b", ""}));
+}

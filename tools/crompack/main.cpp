@@ -1,0 +1,24 @@
+// crompack: encodes a decoded sprite file back into a sprite ROM pair.
+#include <filesystem>
+
+#include "formats/sprite_record.h"
+#include "prompting/dialogue.h"
+#include "prompting/tile_stream.h"
+
+int main() {
+  constexpr const char* Tool = "crompack";
+  kit::printBanner("NEOGEO 16x16 TILE RECODER");
+  auto in = kit::askInput(Tool, "Insert input file: ");
+  if (!in) return 1;
+  auto rom1 = kit::askOutput(Tool, "Insert rom file 1: ", {&*in});
+  if (!rom1) return 1;
+  auto rom2 = kit::askOutput(Tool, "Insert rom file 2: ", {&*in, &*rom1});
+  if (!rom2) return 1;
+
+  // The tile count comes from the input's length; an input whose length
+  // cannot be measured (a pipe) holds no whole record.
+  std::error_code ec;
+  const std::uintmax_t length = std::filesystem::file_size(in->name, ec);
+  const std::uint64_t tiles = ec ? 0 : length / kit::SpriteRecordBytes;
+  return kit::finishDialogue(Tool, kit::packSpriteRecords(*in, tiles, *rom1, *rom2), {&*rom1, &*rom2}, {&*in});
+}

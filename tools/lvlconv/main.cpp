@@ -1,0 +1,44 @@
+// lvlconv: converts a Mapmaker map into a file of 16-bit tile-number words.
+#include <cstdio>
+#include <string>
+
+#include "common/command_line.h"
+#include "common/files.h"
+#include "common/number.h"
+#include "common/report.h"
+#include "formats/map_file.h"
+
+namespace {
+constexpr const char* Tool = "lvlconv";
+
+int fail(const kit::Failure& failure) {
+  kit::reportFailure(Tool, failure);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto args = kit::readCommandLine(
+      {"Mapmaker to Neo Geo map converter.\n", "Command syntax is: lvlconv Offset Infile Outfile\n", 3, {1, 2}}, argc,
+      argv);
+  if (!args) return 1;
+  const int offset = kit::parseIntArgument((*args)[0]);
+  const std::string& infile = (*args)[1];
+  const std::string& outfile = (*args)[2];
+  if (kit::Status distinct = kit::checkDistinctFiles({infile, outfile}); !distinct) return fail(distinct.failure());
+
+  const kit::Result<kit::Bytes> read = kit::readWholeFile(infile);
+  if (!read) return fail(kit::fileFailure("cannot open map", infile, read.failure()));
+  const kit::MapFile map = kit::readMapFile(*read);
+  const std::int64_t cells = map.cellCount();
+  if (cells < 0 || cells > kit::MaxMapCells) {
+    return fail({"map '" + infile + "' has " + std::to_string(map.firstDimension()) + " x " +
+                 std::to_string(map.secondDimension()) + " = " + std::to_string(cells) + " cells; at most " +
+                 std::to_string(kit::MaxMapCells) + " can be converted"});
+  }
+  if (kit::Status written = kit::replaceFile("map word file", outfile, kit::writeMapWords(map, offset)); !written) {
+    return fail(written.failure());
+  }
+  return 0;
+}

@@ -1,0 +1,131 @@
+// romview: draws the tiles of a sprite ROM pair, a fix ROM, a decoded sprite
+// file or a planar tile file as an indexed PNG.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/report.h"
+#include "convert/sheet.h"
+#include "formats/palette.h"
+#include "picture/png.h"
+#include "tools/romview/options.h"
+
+namespace {
+
+constexpr const char* Tool = "romview";
+
+int fail(const std::string& reason) {
+  kit::reportFailure(Tool, reason);
+  return 1;
+}
+
+struct TileFile {
+  std::string name;
+  std::ifstream stream;
+  std::uint64_t length = 0;
+};
+
+// Colour c is grey 17c: black to white.
+kit::PngPalette greyRamp() {
+  kit::PngPalette palette{};
+  for (std::size_t c = 0; c < 16; ++c) palette[c] = kit::rgbOf(static_cast<kit::NeoColor>(c * 0x111));
+  return palette;
+}
+
+kit::Result<kit::PngPalette> readPalette(const std::string& name) {
+  const kit::Result<kit::Bytes> read = kit::readWholeFile(name);
+  if (!read) return kit::fileFailure("cannot read palette", name, read.failure());
+  const std::optional<kit::PaletteTable> table = kit::paletteFromFileBytes(*read);
+  if (!table) {
+    return kit::Failure{"'" + name + "': a palette file holds 32 bytes, not " + std::to_string(read->size())};
+  }
+  kit::PngPalette palette{};
+  for (std::size_t c = 0; c < 16; ++c) palette[c] = kit::rgbOf((*table)[c]);
+  return palette;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kit::RomviewOptions options;
+  std::string error;
+  if (!kit::parseRomviewArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "%s: %s\nTry 'romview --help'.\n", Tool, error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kit::RomviewUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("romview %s\n", KIT_VERSION);
+    return 0;
+  }
+
+  for (const std::string& input : options.inputs) {
+    if (kit::Status distinct = kit::checkDistinctFiles({input, options.output}); !distinct) return fail(distinct.reason());
+  }
+  kit::PngPalette palette = greyRamp();
+  if (!options.palette.empty()) {
+    kit::Result<kit::PngPalette> read = readPalette(options.palette);
+    if (!read) return fail(read.reason());
+    palette = *read;
+  }
+
+  const kit::TileKindInfo& kind = kit::tileKind(options.kind);
+  std::vector<TileFile> files(options.inputs.size());
+  std::uint64_t available = UINT64_MAX;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    TileFile& file = files[i];
+    file.name = options.inputs[i];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.name, ec)) return fail("cannot read '" + file.name + "': not a file");
+    file.length = std::filesystem::file_size(file.name, ec);
+    file.stream.open(file.name, std::ios::binary);
+    if (ec || !file.stream) return fail("cannot read '" + file.name + "'");
+    available = std::min<std::uint64_t>(available, file.length / kind.tileBytes);
+  }
+  for (const TileFile& file : files) {
+    const std::uint64_t left = file.length - available * kind.tileBytes;
+    if (left > 0) {
+      kit::reportNote(Tool, "the last " + std::to_string(left) + " bytes of '" + file.name + "' are not a whole tile" +
+                                (files.size() > 1 ? " of the pair" : "") + " and are left out");
+    }
+  }
+  if (options.first >= available) {
+    return fail("there is no tile " + std::to_string(options.first) + ": the input holds " +
+                std::to_string(available) + " whole tiles");
+  }
+  const std::uint64_t count = options.count.value_or(available - options.first);
+  if (count == 0 || count > available - options.first) {
+    return fail("cannot draw " + std::to_string(count) + " tiles from tile " + std::to_string(options.first) +
+                ": the input holds " + std::to_string(available) + " whole tiles");
+  }
+
+  for (TileFile& file : files) file.stream.seekg(static_cast<std::streamoff>(options.first * kind.tileBytes));
+  kit::SheetRows sheet(kind, count, options.columns,
+                       [&](std::uint64_t tiles, std::vector<std::vector<std::uint8_t>>& bytes) -> kit::Status {
+                         for (std::size_t f = 0; f < files.size(); ++f) {
+                           files[f].stream.read(reinterpret_cast<char*>(bytes[f].data()),
+                                                static_cast<std::streamsize>(tiles * kind.tileBytes));
+                           if (!files[f].stream) return kit::Failure{"cannot read '" + files[f].name + "'"};
+                         }
+                         return {};
+                       });
+  if (sheet.height() > 0x7FFFFFFF) return fail("the picture would be too tall; draw fewer tiles or more columns");
+  std::vector<std::uint8_t> png;
+  const kit::Status encoded = kit::encodeIndexedPng(
+      sheet.width(), static_cast<std::uint32_t>(sheet.height()), palette, options.transparent,
+      [&](std::uint32_t y, std::uint8_t* row) { return sheet.row(y, row); },
+      [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
+        png.insert(png.end(), bytes, bytes + size);
+        return {};
+      });
+  if (!encoded) return fail(encoded.reason());
+  if (kit::Status written = kit::replaceFile("picture", options.output, png); !written) return fail(written.reason());
+  return 0;
+}
