@@ -1,12 +1,12 @@
 #include "common/files.h"
 
+#include "common/output_file.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -62,9 +62,14 @@ Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize) 
 bool isSameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec) && !ec) return true;
-  const fs::path left = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  // Names whose files do not exist yet are compared by where they lead,
+  // links followed (also a link to a file not yet made).
+  const Result<fs::path> leftTarget = followLinks(a);
+  const Result<fs::path> rightTarget = followLinks(b);
+  if (!leftTarget || !rightTarget) return false;
+  const fs::path left = fs::weakly_canonical(fs::absolute(*leftTarget, ec), ec);
   if (ec) return false;
-  const fs::path right = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  const fs::path right = fs::weakly_canonical(fs::absolute(*rightTarget, ec), ec);
   if (ec) return false;
   return left == right;
 }
@@ -91,72 +96,8 @@ Status closeWritten(std::FILE* file) {
   return Failure{err != 0 ? systemReason(err) : "write failed"};
 }
 
-namespace {
-
-// Writes, flushes and closes; the file is closed in every case.
-Status writeAndClose(std::FILE* file, std::span<const std::uint8_t> bytes) {
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    const int err = errno;
-    std::fclose(file);
-    return Failure{err != 0 ? systemReason(err) : "write failed"};
-  }
-  return closeWritten(file);
-}
-
-fs::path temporaryNameBeside(const fs::path& target) {
-  static std::mt19937_64 generator(
-      std::random_device{}() ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const std::string base = target.filename().string();
-  for (;;) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
-    fs::path candidate = target.parent_path() / ("." + base + "." + suffix + ".tmp");
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
-}
-
-Status replace(const std::string& name, std::span<const std::uint8_t> bytes) {
-  fs::path target(name);
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  const fs::file_status status = fs::status(target, ec);
-  const bool exists = fs::exists(status);
-  if (exists && fs::is_directory(status)) return Failure{"it is a directory"};
-  if (exists && !fs::is_regular_file(status)) {
-    // A device or a pipe cannot be renamed over; it is written in place.
-    std::FILE* file = std::fopen(target.string().c_str(), "wb");
-    if (file == nullptr) return Failure{systemReason(errno)};
-    return writeAndClose(file, bytes);
-  }
-
-  const fs::path temporary = temporaryNameBeside(target);
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-  if (file == nullptr) return Failure{systemReason(errno)};
-  if (Status written = writeAndClose(file, bytes); !written) {
-    fs::remove(temporary, ec);
-    return written;
-  }
-  if (exists) fs::permissions(temporary, status.permissions(), fs::perm_options::replace, ec);
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    fs::remove(temporary, ec);
-    return Failure{why};
-  }
-  return {};
-}
-
-}  // namespace
-
 Status replaceFile(const std::string& what, const std::string& name, std::span<const std::uint8_t> bytes) {
-  Status done = replace(name, bytes);
-  if (!done) return fileFailure("cannot write " + what, name, done.failure());
-  return done;
+  return writeAllOrNothing({{what, name, bytes}});
 }
 
 }  // namespace kit

@@ -37,14 +37,9 @@ bool isSameFile(const std::string& a, const std::string& b);
 // one would silently overwrite the other.
 Status checkDistinctFiles(std::initializer_list<std::string> names);
 
-// Makes `bytes` the whole new content of the file `name`. A regular file (or a
-// name not yet taken) is written to a temporary file in the same directory,
-// flushed, closed and renamed over the old one, so a failure at any moment
-// leaves the old file or the new one, whole; the old file's permission bits
-// are kept, and a symbolic link keeps pointing at the replaced file. Other
-// kinds of file (devices, pipes) are written in place. Every write, flush and
-// close is checked; on failure no temporary file stays. The failure reads
-// "cannot write <what> '<name>': <why>".
+// Makes `bytes` the whole new content of the file `name`, through an
+// OutputFile: a failure at any moment leaves the old file or the new one,
+// whole. The failure reads "cannot write <what> '<name>': <why>".
 Status replaceFile(const std::string& what, const std::string& name, std::span<const std::uint8_t> bytes);
 
 // Flushes and closes a stream written by the kit; false with the reason when

@@ -5,7 +5,7 @@
 
 #include "common/files.h"
 #include "common/report.h"
-#include "platform/key_wait.h"
+#include "platform/platform.h"
 
 namespace kit {
 
@@ -41,53 +41,63 @@ Result<std::FILE*> open(const std::string& name, const char* mode) {
   return file;
 }
 
+// A typed name with a NUL byte would be cut short by the system.
+Status checkTyped(const std::string& name) {
+  if (name.find('\0') == std::string::npos) return {};
+  return Failure{"cannot open '" + std::string(name.c_str()) + "': the typed name holds a NUL byte"};
+}
+
 }  // namespace
 
 std::optional<NamedFile> askInput(const char* tool, const char* prompt) {
   NamedFile input{askName(prompt)};
+  if (Status typed = checkTyped(input.name); !typed) return cantOpen(tool, input.name, typed.failure());
   const Result<std::FILE*> opened = open(input.name, "rb");
   if (!opened) return cantOpen(tool, input.name, opened.failure());
   input.file = *opened;
   return input;
 }
 
-std::optional<NamedFile> openOutput(const char* tool, const std::string& name,
-                                    std::initializer_list<const NamedFile*> keep) {
+std::optional<OutputFile> openOutput(const char* tool, const std::string& name,
+                                     std::initializer_list<const NamedFile*> keep) {
+  if (Status typed = checkTyped(name); !typed) return cantOpen(tool, name, typed.failure());
   for (const NamedFile* other : keep) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(other->name, name, ec) && !ec) {
+    if (isSameFile(other->name, name)) {
       Status distinct = checkDistinctFiles({other->name, name});
       return cantOpen(tool, name, distinct.failure());
     }
   }
-  const Result<std::FILE*> opened = open(name, "wb");
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) return cantOpen(tool, name, fileFailure("cannot open", name, Failure{"it is a directory"}));
+  Result<OutputFile> opened = OutputFile::create("", name);
   if (!opened) return cantOpen(tool, name, opened.failure());
-  return NamedFile{name, *opened};
+  return std::move(*opened);
 }
 
-std::optional<NamedFile> askOutput(const char* tool, const char* prompt, std::initializer_list<const NamedFile*> keep) {
+std::optional<OutputFile> askOutput(const char* tool, const char* prompt, std::initializer_list<const NamedFile*> keep) {
   return openOutput(tool, askName(prompt), keep);
 }
 
-Status closeOutput(NamedFile& output) {
-  Status closed = closeWritten(output.file);
-  output.file = nullptr;
-  if (!closed) return fileFailure("cannot write", output.name, closed.failure());
-  return closed;
-}
-
-int finishDialogue(const char* tool, Status converted, std::initializer_list<NamedFile*> outputs,
+int finishDialogue(const char* tool, Status converted, std::initializer_list<OutputFile*> outputs,
                    std::initializer_list<NamedFile*> inputs) {
-  bool ok = static_cast<bool>(converted);
-  if (!ok) reportFailure(tool, converted.failure());
-  for (NamedFile* output : outputs) {
-    if (Status closed = closeOutput(*output); !closed) {
-      if (ok) reportFailure(tool, closed.failure());
-      ok = false;
+  for (NamedFile* input : inputs) std::fclose(input->file);
+  if (!converted) {
+    reportFailure(tool, converted.failure());
+    return 1;
+  }
+  for (OutputFile* output : outputs) {
+    if (Status finished = output->finish(); !finished) {
+      reportFailure(tool, finished.failure());
+      return 1;
     }
   }
-  for (NamedFile* input : inputs) std::fclose(input->file);
-  return ok ? 0 : 1;
+  for (OutputFile* output : outputs) {
+    if (Status committed = output->commit(); !committed) {
+      reportFailure(tool, committed.failure());
+      return 1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace kit

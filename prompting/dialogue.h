@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/output_file.h"
 #include "common/result.h"
 
 // The console dialogue of the prompting tools: a banner, one prompt per file,
@@ -28,21 +29,25 @@ std::string askName(const char* prompt);
 // for, and nothing is returned: the tool then ends with exit status 1.
 std::optional<NamedFile> askInput(const char* tool, const char* prompt);
 
-// Asks for an output and creates or empties it, the same way; a name that
-// reaches one of the files in `keep` is refused before it is emptied.
-std::optional<NamedFile> askOutput(const char* tool, const char* prompt, std::initializer_list<const NamedFile*> keep);
+// Asks for an output and opens it, the same way: its new content goes to a
+// temporary file beside it, which replaces it only when the whole
+// conversion is written (finishDialogue), so a refused, abandoned or failed
+// run leaves an existing file as it was. A name that reaches one of the
+// files in `keep`, a read-only file, or one in a directory that takes no new
+// file, gets "Can't open".
+std::optional<OutputFile> askOutput(const char* tool, const char* prompt, std::initializer_list<const NamedFile*> keep);
 
-// Creates or empties an output of a name the tool chose, the same way.
-std::optional<NamedFile> openOutput(const char* tool, const std::string& name,
-                                    std::initializer_list<const NamedFile*> keep);
+// Opens an output of a name the tool chose, the same way.
+std::optional<OutputFile> openOutput(const char* tool, const std::string& name,
+                                     std::initializer_list<const NamedFile*> keep);
 
-// Flushes and closes an output; the failure reads "cannot write '<name>': why".
-Status closeOutput(NamedFile& output);
+// The output as a stream to write tiles to.
+inline NamedFile streamOf(const OutputFile& output) { return NamedFile{output.name(), output.stream()}; }
 
-// The exit status of a prompting tool whose conversion ended: closes every
-// output (all of them, even after a failure) and the inputs, reports what
-// failed on stderr, and returns 0 only when everything was written whole.
-int finishDialogue(const char* tool, Status converted, std::initializer_list<NamedFile*> outputs,
+// The exit status of a prompting tool whose conversion ended: when it
+// succeeded, every output is closed and put in place; a failure is reported
+// on stderr and leaves every output as it was. The inputs are closed.
+int finishDialogue(const char* tool, Status converted, std::initializer_list<OutputFile*> outputs,
                    std::initializer_list<NamedFile*> inputs);
 
 }  // namespace kit

@@ -63,9 +63,9 @@ int runFixTileDialogue(const char* tool, const char* title, const char* inputPro
   printBanner(title);
   std::optional<NamedFile> fin = askInput(tool, inputPrompt);
   if (!fin) return 1;
-  std::optional<NamedFile> fout = askOutput(tool, outputPrompt, {&*fin});
+  std::optional<OutputFile> fout = askOutput(tool, outputPrompt, {&*fin});
   if (!fout) return 1;
-  return finishDialogue(tool, transformFixTiles(*fin, *fout, tiles, transform), {&*fout}, {&*fin});
+  return finishDialogue(tool, transformFixTiles(*fin, streamOf(*fout), tiles, transform), {&*fout}, {&*fin});
 }
 
 Status decodeSpritePair(const NamedFile& rom1, const NamedFile& rom2, const NamedFile& out) {

@@ -20,17 +20,16 @@ struct ToolShape {
   std::string typed;
   std::string input;       // the usual input
   std::string output;      // the usual output (cromdump's is always out.bin)
-  bool prompting;
 };
 
 const ToolShape Shapes[] = {
-    {"pcxcrom", {"0", "{in}", "{out}", "second.rom"}, "", "pic.pcx", "first.rom", false},
-    {"pcxsrom", {"0", "{in}", "{out}"}, "", "pic.pcx", "fix.rom", false},
-    {"lvlconv", {"0", "{in}", "{out}"}, "", "level.map", "level.bin", false},
-    {"sromdump", {}, "{in}\n{out}\n", "s1.rom", "planar.bin", true},
-    {"srompack", {}, "{in}\n{out}\n", "s1.rom", "packed.rom", true},
-    {"cromdump", {}, "{in}\nc2.rom\n", "c1.rom", "out.bin", true},
-    {"crompack", {}, "{in}\n{out}\nsecond.rom\n", "decoded.bin", "first.rom", true},
+    {"pcxcrom", {"0", "{in}", "{out}", "second.rom"}, "", "pic.pcx", "first.rom"},
+    {"pcxsrom", {"0", "{in}", "{out}"}, "", "pic.pcx", "fix.rom"},
+    {"lvlconv", {"0", "{in}", "{out}"}, "", "level.map", "level.bin"},
+    {"sromdump", {}, "{in}\n{out}\n", "s1.rom", "planar.bin"},
+    {"srompack", {}, "{in}\n{out}\n", "s1.rom", "packed.rom"},
+    {"cromdump", {}, "{in}\nc2.rom\n", "c1.rom", "out.bin"},
+    {"crompack", {}, "{in}\n{out}\nsecond.rom\n", "decoded.bin", "first.rom"},
 };
 
 std::string substitute(std::string text, const std::string& in, const std::string& out) {
@@ -42,8 +41,8 @@ std::string substitute(std::string text, const std::string& in, const std::strin
   return text;
 }
 
-// The inputs every tool may read, and earlier outputs of the CLI tools.
-std::map<std::string, Bytes> startingFiles(bool withOldOutputs) {
+// The inputs every tool may read, and earlier outputs of every tool.
+std::map<std::string, Bytes> startingFiles() {
   Bytes pixels(64 * 64);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 13);
   Bytes map(308, 0);
@@ -58,8 +57,8 @@ std::map<std::string, Bytes> startingFiles(bool withOldOutputs) {
       {"c2.rom", Bytes(64 * 100, 0x33)},
       {"decoded.bin", Bytes(128 * 200, 0x34)},
   };
-  if (withOldOutputs) {
-    for (const char* name : {"first.rom", "second.rom", "fix.rom", "level.bin"}) files[name] = Bytes(3000, 0x5A);
+  for (const char* name : {"first.rom", "second.rom", "fix.rom", "level.bin", "planar.bin", "packed.rom", "out.bin"}) {
+    files[name] = Bytes(3000, 0x5A);
   }
   return files;
 }
@@ -92,9 +91,8 @@ TEST_P(Faults, ToolFailsCleanly) {
   SCOPED_TRACE(std::string(shape.tool) + ": " + fault.what);
   Sandbox box;
   std::string reason = fault.reason ? fault.reason : "";
-  // Earlier outputs of the prompting tools would be emptied in place, as
-  // those tools do; give them names that are new.
-  const auto before = startingFiles(!shape.prompting);
+  // Earlier outputs are there, and must stay as they were.
+  auto before = startingFiles();
   for (const auto& [name, bytes] : before) box.write(name, bytes);
   std::string in = shape.input;
   std::string out = shape.output;
@@ -112,6 +110,8 @@ TEST_P(Faults, ToolFailsCleanly) {
       break;
     case Fault::OutputIsDirectory:
       if (std::string(shape.tool) == "cromdump") {
+        std::filesystem::remove(box.path("out.bin"));
+        before.erase("out.bin");
         std::filesystem::create_directory(box.path("out.bin"));
       } else {
         out = "folder";
@@ -135,15 +135,8 @@ TEST_P(Faults, ToolFailsCleanly) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
   EXPECT_EQ(result.err.rfind(std::string(shape.tool) + ": ", 0), 0u) << result.err;
-  // Every file that was there is as it was; nothing else is left but, for
-  // a prompting tool whose write failed part-way, its output.
-  auto expected = before;
-  if (shape.prompting && fault.fault == Fault::PartialWrite) {
-    ASSERT_TRUE(result.files.count(out));
-    EXPECT_LE(result.files.at(out).size(), 4096u);
-    expected[out] = result.files.at(out);
-    if (std::string(shape.tool) == "crompack") expected["second.rom"] = result.files.at("second.rom");
-  }
+  // Every file that was there is as it was, and nothing else is left.
+  const auto& expected = before;  // written before the run; nothing changed since
   EXPECT_EQ(result.files.size(), expected.size());
   for (const auto& [name, bytes] : expected) {
     ASSERT_TRUE(result.files.count(name)) << name;

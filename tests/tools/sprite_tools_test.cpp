@@ -150,9 +150,9 @@ TEST(SpriteTools, FilesThatCannotBeOpened) {
        packBanner + "\n\nInsert input file: \n\nInsert rom file 1: \nCan't open old.rom!",
        "crompack: 'old.rom' and 'old.rom' are the same file; give each its own name\n", {}},
       {"Rom2 is a directory", "crompack", "old.rom\nn1.rom\nfolder\n", PackDialogue + "\nCan't open folder!",
-       "crompack: cannot open 'folder': it is a directory\n", {{"n1.rom", Bytes{}}}},
+       "crompack: cannot open 'folder': it is a directory\n", {}},
       {"Rom2 over Rom1", "crompack", "old.rom\nn1.rom\n./n1.rom\n", PackDialogue + "\nCan't open ./n1.rom!",
-       "crompack: 'n1.rom' and './n1.rom' are the same file; give each its own name\n", {{"n1.rom", Bytes{}}}},
+       "crompack: 'n1.rom' and './n1.rom' are the same file; give each its own name\n", {}},
   };
   for (const auto& c : cases) {
     Sandbox box;

@@ -11,5 +11,6 @@ int main() {
   if (!rom2) return 1;
   auto out = kit::openOutput(Tool, "out.bin", {&*rom1, &*rom2});
   if (!out) return 1;
-  return kit::finishDialogue(Tool, kit::decodeSpritePair(*rom1, *rom2, *out), {&*out}, {&*rom1, &*rom2});
+  return kit::finishDialogue(Tool, kit::decodeSpritePair(*rom1, *rom2, kit::streamOf(*out)), {&*out},
+                             {&*rom1, &*rom2});
 }

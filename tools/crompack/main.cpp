@@ -12,7 +12,8 @@ int main() {
   if (!in) return 1;
   auto rom1 = kit::askOutput(Tool, "Insert rom file 1: ", {&*in});
   if (!rom1) return 1;
-  auto rom2 = kit::askOutput(Tool, "Insert rom file 2: ", {&*in, &*rom1});
+  const kit::NamedFile firstImage = kit::streamOf(*rom1);
+  auto rom2 = kit::askOutput(Tool, "Insert rom file 2: ", {&*in, &firstImage});
   if (!rom2) return 1;
 
   // The tile count comes from the input's length; an input whose length
@@ -20,5 +21,6 @@ int main() {
   std::error_code ec;
   const std::uintmax_t length = std::filesystem::file_size(in->name, ec);
   const std::uint64_t tiles = ec ? 0 : length / kit::SpriteRecordBytes;
-  return kit::finishDialogue(Tool, kit::packSpriteRecords(*in, tiles, *rom1, *rom2), {&*rom1, &*rom2}, {&*in});
+  return kit::finishDialogue(Tool, kit::packSpriteRecords(*in, tiles, kit::streamOf(*rom1), kit::streamOf(*rom2)),
+                             {&*rom1, &*rom2}, {&*in});
 }

@@ -1,0 +1,189 @@
+#include "common/output_file.h"
+
+#include <cerrno>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "common/files.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace kit {
+
+Result<fs::path> followLinks(const fs::path& name) {
+  fs::path at = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return Failure{ec.message()};
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return Failure{"it is a loop of symbolic links"};
+}
+
+namespace {
+
+// A name that reaches a descriptor this process already holds: writing it
+// must go where the descriptor goes, not replace the file behind it.
+bool reachesADescriptor(const std::string& name) {
+  return name.rfind("/dev/fd/", 0) == 0 || name == "/dev/stdout" || name == "/dev/stderr" ||
+         name == "/dev/stdin" || (name.rfind("/proc/", 0) == 0 && name.find("/fd/") != std::string::npos);
+}
+
+bool anyHopReachesADescriptor(const fs::path& name) {
+  fs::path at = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (reachesADescriptor(at.string())) return true;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return false;
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return false;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return false;
+}
+
+// A short hidden name for a temporary file: a dot, six letters or digits.
+std::string temporaryName() {
+  static std::mt19937_64 generator(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string text = ".";
+  for (int i = 0; i < 6; ++i) text += letters[generator() % 36];
+  text += ".tmp";
+  return text;
+}
+
+}  // namespace
+
+Failure OutputFile::failure(const std::string& why) const {
+  return Failure{"cannot write " + (what_.empty() ? "" : what_ + " ") + "'" + name_ + "': " + why};
+}
+
+Result<OutputFile> OutputFile::create(const std::string& what, const std::string& name) {
+  OutputFile output;
+  output.what_ = what;
+  output.name_ = name;
+
+  if (anyHopReachesADescriptor(name)) {
+    // Appending keeps what the descriptor already holds: "tool ... /dev/stdout >> log".
+    output.file_ = std::fopen(name.c_str(), "ab");
+    if (output.file_ == nullptr) return output.failure(systemReason(errno));
+    return output;
+  }
+
+  const Result<fs::path> target = followLinks(name);
+  if (!target) return output.failure(target.reason());
+  output.target_ = *target;
+  std::error_code ec;
+  const fs::file_status status = fs::status(output.target_, ec);
+  const bool exists = fs::exists(status);
+  if (exists && fs::is_directory(status)) return output.failure("it is a directory");
+  if (exists && !fs::is_regular_file(status)) {
+    // A device or a pipe cannot be renamed over; it is written in place.
+    output.file_ = std::fopen(output.target_.string().c_str(), "wb");
+    if (output.file_ == nullptr) return output.failure(systemReason(errno));
+    return output;
+  }
+  const fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (exists && (status.permissions() & writeBits) == fs::perms::none) {
+    return output.failure("it is read-only; make it writable first if it is to be replaced");
+  }
+  if (exists) {
+    const std::uintmax_t links = fs::hard_link_count(output.target_, ec);
+    if (!ec && links > 1) {
+      return output.failure("it has " + std::to_string(links) +
+                            " names (hard links), and replacing it would split them; write to one name only");
+    }
+  }
+
+  const fs::path directory = output.target_.has_parent_path() ? output.target_.parent_path() : fs::path(".");
+  const unsigned mode = exists ? static_cast<unsigned>(status.permissions() & fs::perms::mask) : 0666u;
+  for (int attempt = 0;; ++attempt) {
+    output.temporary_ = directory / temporaryName();
+    int error = 0;
+    output.file_ = createExclusive(output.temporary_.string(), mode, error);
+    if (output.file_ != nullptr) break;
+    if (error == EEXIST && attempt < 100) continue;
+    output.temporary_.clear();
+    return output.failure("cannot create a file in the directory '" + directory.string() + "': " + systemReason(error));
+  }
+  output.cleanupSlot_ = registerTemporary(output.temporary_.string());
+  if (exists) {
+    fs::permissions(output.temporary_, status.permissions() & fs::perms::mask, fs::perm_options::replace, ec);
+    keepOwner(output.file_, output.target_.string());
+  }
+  return output;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : what_(std::move(other.what_)),
+      name_(std::move(other.name_)),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      file_(other.file_),
+      cleanupSlot_(other.cleanupSlot_) {
+  other.file_ = nullptr;
+  other.temporary_.clear();
+  other.cleanupSlot_ = -1;
+}
+
+OutputFile::~OutputFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!temporary_.empty()) {
+    std::error_code ec;
+    fs::remove(temporary_, ec);
+  }
+  unregisterTemporary(cleanupSlot_);
+}
+
+Status OutputFile::write(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return {};
+  return failure(errno != 0 ? systemReason(errno) : "write failed");
+}
+
+Status OutputFile::finish() {
+  if (file_ == nullptr) return {};
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (Status closed = closeWritten(file); !closed) return failure(closed.reason());
+  return {};
+}
+
+Status OutputFile::commit() {
+  if (Status finished = finish(); !finished) return finished;
+  if (temporary_.empty()) return {};
+  std::error_code ec;
+  fs::rename(temporary_, target_, ec);
+  if (ec) return failure(ec.message());
+  temporary_.clear();
+  unregisterTemporary(cleanupSlot_);
+  cleanupSlot_ = -1;
+  return {};
+}
+
+Status writeAllOrNothing(std::initializer_list<OutputBytes> outputs) {
+  std::vector<OutputFile> files;
+  files.reserve(outputs.size());
+  for (const OutputBytes& output : outputs) {
+    Result<OutputFile> file = OutputFile::create(output.what, output.name);
+    if (!file) return file.failure();
+    if (Status written = file->write(output.bytes); !written) return written;
+    files.push_back(std::move(*file));
+  }
+  // Every new content is written; flush and close them all before any
+  // rename, so that a full disk stops the run before a target changes.
+  for (OutputFile& file : files) {
+    if (Status finished = file.finish(); !finished) return finished;
+  }
+  for (OutputFile& file : files) {
+    if (Status committed = file.commit(); !committed) return committed;
+  }
+  return {};
+}
+
+}  // namespace kit

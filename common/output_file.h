@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+#include "common/result.h"
+
+// Replacing a file so that a mistake never costs a byte: the new content
+// goes to a temporary file beside the old one, and only a whole file is
+// renamed over it.
+namespace kit {
+
+// Where a name leads: symbolic links followed one by one, also to a target
+// that does not exist yet; a loop of links fails.
+Result<std::filesystem::path> followLinks(const std::filesystem::path& name);
+
+// One output being written. A regular file, or a name not yet taken, is
+// written to a new temporary file in the same directory (a dot and a few
+// random characters, created exclusively with the target's permission bits,
+// owner and group) and renamed over the target by commit(). A device, a
+// pipe, or a name that reaches a descriptor of this process (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N) is written in place, never renamed over and,
+// for a descriptor, never emptied. A temporary file that is not committed is
+// removed, also when a signal ends the process.
+class OutputFile {
+ public:
+  // Prepares the output `name`; `what` names it in a failure: "cannot write
+  // <what> '<name>': <why>". Refused: a directory, a read-only file, a link
+  // loop, a file with other names (hard links) that a rename would split.
+  static Result<OutputFile> create(const std::string& what, const std::string& name);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) = delete;
+  OutputFile(const OutputFile&) = delete;
+  ~OutputFile();
+
+  const std::string& name() const { return name_; }
+  std::FILE* stream() const { return file_; }
+
+  Status write(std::span<const std::uint8_t> bytes);
+  // Flushes and closes the stream: the new content is whole, not yet in place.
+  Status finish();
+  // Finishes, then renames the temporary file over the target: the new
+  // content is in place.
+  Status commit();
+
+ private:
+  OutputFile() = default;
+  Failure failure(const std::string& why) const;
+
+  std::string what_;
+  std::string name_;
+  std::filesystem::path target_;     // where the name leads
+  std::filesystem::path temporary_;  // empty: written in place
+  std::FILE* file_ = nullptr;
+  int cleanupSlot_ = -1;
+};
+
+// One file of a run's outputs.
+struct OutputBytes {
+  std::string what;
+  std::string name;
+  std::span<const std::uint8_t> bytes;
+};
+
+// Writes every output to its temporary file and, only when all are written
+// whole, renames them into place in the order given; any failure leaves
+// every target as it was and no temporary file.
+Status writeAllOrNothing(std::initializer_list<OutputBytes> outputs);
+
+}  // namespace kit

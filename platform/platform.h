@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+// What the standard library lacks, for POSIX and for Windows: the only place
+// in the kit for calls that one system alone offers.
+namespace kit {
+
+// Waits for one key press. On a console: one key, without echo and without
+// Enter. When standard input is not a console (a pipe, a file): reads at most
+// one byte, and returns at once when the input has ended, so a script never
+// hangs.
+void waitForKey();
+
+// True when the stream is a terminal (a console on Windows).
+bool isTerminal(std::FILE* stream);
+
+// Creates a new file for writing as raw bytes, failing when the name is
+// taken (never following a link there), with at most the permission bits
+// `mode` (the umask may take more away; Windows keeps its own defaults).
+// Null with `error` (an errno value) on failure.
+std::FILE* createExclusive(const std::string& path, unsigned mode, int& error);
+
+// Gives the file being written the owner and group of the file `like`, where
+// the process may (root replacing a user's file); silently nothing elsewhere.
+void keepOwner(std::FILE* file, const std::string& like);
+
+// Temporary files that a signal (Ctrl-C, a kill by SIGTERM or SIGHUP) must
+// not leave behind: the handlers installed by installCleanupHandlers remove
+// every name still registered, put the terminal back as it was, and end the
+// process as the signal would have. Registering returns a slot, or -1 when
+// all are taken.
+int registerTemporary(const std::string& path);
+void unregisterTemporary(int slot);
+void installCleanupHandlers();
+
+}  // namespace kit

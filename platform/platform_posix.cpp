@@ -1,0 +1,107 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace kit {
+
+namespace {
+
+// The terminal's settings while the key wait has changed them, so that a
+// signal can put them back.
+termios savedTerminal{};
+std::atomic<bool> terminalChanged{false};
+
+constexpr int Slots = 8;
+constexpr std::size_t PathBytes = 4096;
+char temporaries[Slots][PathBytes];
+std::atomic<bool> slotUsed[Slots];
+
+void onSignal(int signal) {
+  for (int i = 0; i < Slots; ++i) {
+    if (slotUsed[i].load()) unlink(temporaries[i]);
+  }
+  if (terminalChanged.load()) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+}  // namespace
+
+void waitForKey() {
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedTerminal) == 0) {
+    termios raw = savedTerminal;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    terminalChanged = true;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+      char key = 0;
+      const ssize_t got = read(STDIN_FILENO, &key, 1);
+      (void)got;
+      tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+      terminalChanged = false;
+      return;
+    }
+    terminalChanged = false;
+  }
+  (void)std::getc(stdin);
+}
+
+bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+std::FILE* createExclusive(const std::string& path, unsigned mode, int& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno;
+    close(fd);
+    unlink(path.c_str());
+  }
+  return file;
+}
+
+void keepOwner(std::FILE* file, const std::string& like) {
+  struct stat status {};
+  if (stat(like.c_str(), &status) != 0) return;
+  if (fchown(fileno(file), status.st_uid, status.st_gid) != 0) {
+    // Only root may give a file away; others keep their own ownership.
+  }
+}
+
+int registerTemporary(const std::string& path) {
+  if (path.size() >= PathBytes) return -1;
+  for (int i = 0; i < Slots; ++i) {
+    if (slotUsed[i].load()) continue;
+    std::memcpy(temporaries[i], path.c_str(), path.size() + 1);
+    slotUsed[i] = true;
+    return i;
+  }
+  return -1;
+}
+
+void unregisterTemporary(int slot) {
+  if (slot >= 0 && slot < Slots) slotUsed[slot] = false;
+}
+
+void installCleanupHandlers() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace kit

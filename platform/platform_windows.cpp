@@ -1,0 +1,74 @@
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int Slots = 8;
+std::string temporaries[Slots];
+std::atomic<bool> slotUsed[Slots];
+
+BOOL WINAPI onControl(DWORD) {
+  for (int i = 0; i < Slots; ++i) {
+    if (slotUsed[i].load()) std::remove(temporaries[i].c_str());
+  }
+  return FALSE;  // the default handler ends the process
+}
+
+}  // namespace
+
+void waitForKey() {
+  if (_isatty(_fileno(stdin))) {
+    (void)_getch();
+    return;
+  }
+  (void)std::getc(stdin);
+}
+
+bool isTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+std::FILE* createExclusive(const std::string& path, unsigned, int& error) {
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno;
+    _close(fd);
+    std::remove(path.c_str());
+  }
+  return file;
+}
+
+void keepOwner(std::FILE*, const std::string&) {}
+
+int registerTemporary(const std::string& path) {
+  for (int i = 0; i < Slots; ++i) {
+    if (slotUsed[i].load()) continue;
+    temporaries[i] = path;
+    slotUsed[i] = true;
+    return i;
+  }
+  return -1;
+}
+
+void unregisterTemporary(int slot) {
+  if (slot >= 0 && slot < Slots) slotUsed[slot] = false;
+}
+
+void installCleanupHandlers() { SetConsoleCtrlHandler(onControl, TRUE); }
+
+}  // namespace kit
