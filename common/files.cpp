@@ -97,7 +97,8 @@ Status closeWritten(std::FILE* file) {
 }
 
 Status replaceFile(const std::string& what, const std::string& name, std::span<const std::uint8_t> bytes) {
-  return writeAllOrNothing({{what, name, bytes}});
+  const OutputBytes output[] = {{what, name, bytes}};
+  return writeAllOrNothing(output);
 }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "common/number.h"
 
 #include <climits>
+#include <algorithm>
 #include <cstdint>
 
 namespace kit {
@@ -28,6 +29,37 @@ int parseIntArgument(std::string_view text) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+std::optional<int> parseOffset(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  const std::size_t signAt = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const bool hex = text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+  if (!hex) {
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digits || i != text.size()) return std::nullopt;
+    return parseIntArgument(text);
+  }
+  constexpr std::int64_t ceiling = std::int64_t{INT_MAX} + 2;
+  std::int64_t magnitude = 0;
+  for (i += 2; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    magnitude = std::min(magnitude * 16 + digit, ceiling);
+  }
+  const std::int64_t value = text[signAt] == '-' ? -magnitude : magnitude;
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
 }  // namespace kit

@@ -68,6 +68,7 @@ Result<OutputFile> OutputFile::create(const std::string& what, const std::string
   OutputFile output;
   output.what_ = what;
   output.name_ = name;
+  if (name.empty()) return output.failure(systemReason(ENOENT));
 
   if (anyHopReachesADescriptor(name)) {
     // Appending keeps what the descriptor already holds: "tool ... /dev/stdout >> log".
@@ -101,22 +102,27 @@ Result<OutputFile> OutputFile::create(const std::string& what, const std::string
     }
   }
 
-  const fs::path directory = output.target_.has_parent_path() ? output.target_.parent_path() : fs::path(".");
+  output.directory_ = output.target_.has_parent_path() ? output.target_.parent_path() : fs::path(".");
   const unsigned mode = exists ? static_cast<unsigned>(status.permissions() & fs::perms::mask) : 0666u;
-  for (int attempt = 0;; ++attempt) {
-    output.temporary_ = directory / temporaryName();
-    int error = 0;
+  static const bool handlersInstalled = (installCleanupHandlers(), true);
+  (void)handlersInstalled;
+  int error = 0;
+  output.file_ = createUnnamed(output.directory_.string(), mode, exists, error);
+  output.unnamed_ = output.file_ != nullptr;
+  for (int attempt = 0; output.file_ == nullptr; ++attempt) {
+    output.temporary_ = output.directory_ / temporaryName();
     output.file_ = createExclusive(output.temporary_.string(), mode, error);
     if (output.file_ != nullptr) break;
-    if (error == EEXIST && attempt < 100) continue;
     output.temporary_.clear();
-    return output.failure("cannot create a file in the directory '" + directory.string() + "': " + systemReason(error));
+    if (error == EEXIST && attempt < 100) continue;
+    return output.failure("cannot create a file in the directory '" + output.directory_.string() +
+                          "': " + systemReason(error));
   }
-  output.cleanupSlot_ = registerTemporary(output.temporary_.string());
-  if (exists) {
-    fs::permissions(output.temporary_, status.permissions() & fs::perms::mask, fs::perm_options::replace, ec);
-    keepOwner(output.file_, output.target_.string());
+  if (!output.temporary_.empty()) {
+    output.cleanupSlot_ = registerTemporary(output.temporary_.string());
+    if (exists) fs::permissions(output.temporary_, status.permissions() & fs::perms::mask, fs::perm_options::replace, ec);
   }
+  if (exists) keepOwner(output.file_, output.target_.string());
   return output;
 }
 
@@ -125,6 +131,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       name_(std::move(other.name_)),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
+      directory_(std::move(other.directory_)),
+      unnamed_(other.unnamed_),
       file_(other.file_),
       cleanupSlot_(other.cleanupSlot_) {
   other.file_ = nullptr;
@@ -148,6 +156,8 @@ Status OutputFile::write(std::span<const std::uint8_t> bytes) {
 
 Status OutputFile::finish() {
   if (file_ == nullptr) return {};
+  if (std::fflush(file_) != 0 || std::ferror(file_)) return failure(errno != 0 ? systemReason(errno) : "write failed");
+  if (unnamed_) return {};  // closing it now would lose it: commit() names it first
   std::FILE* file = file_;
   file_ = nullptr;
   if (Status closed = closeWritten(file); !closed) return failure(closed.reason());
@@ -156,7 +166,20 @@ Status OutputFile::finish() {
 
 Status OutputFile::commit() {
   if (Status finished = finish(); !finished) return finished;
-  if (temporary_.empty()) return {};
+  if (unnamed_) {
+    for (int attempt = 0;; ++attempt) {
+      temporary_ = directory_ / temporaryName();
+      int error = 0;
+      if (nameUnnamed(file_, temporary_.string(), error)) break;
+      temporary_.clear();
+      if (error != EEXIST || attempt >= 100) return failure(systemReason(error));
+    }
+    cleanupSlot_ = registerTemporary(temporary_.string());
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (Status closed = closeWritten(file); !closed) return failure(closed.reason());
+  }
+  if (temporary_.empty()) return {};  // written in place
   std::error_code ec;
   fs::rename(temporary_, target_, ec);
   if (ec) return failure(ec.message());
@@ -166,7 +189,7 @@ Status OutputFile::commit() {
   return {};
 }
 
-Status writeAllOrNothing(std::initializer_list<OutputBytes> outputs) {
+Status writeAllOrNothing(std::span<const OutputBytes> outputs) {
   std::vector<OutputFile> files;
   files.reserve(outputs.size());
   for (const OutputBytes& output : outputs) {

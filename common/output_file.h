@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
+#include <vector>
 #include <span>
 #include <string>
 
@@ -18,9 +18,11 @@ namespace kit {
 Result<std::filesystem::path> followLinks(const std::filesystem::path& name);
 
 // One output being written. A regular file, or a name not yet taken, is
-// written to a new temporary file in the same directory (a dot and a few
-// random characters, created exclusively with the target's permission bits,
-// owner and group) and renamed over the target by commit(). A device, a
+// written to a new temporary file in the same directory, with the target's
+// permission bits, owner and group, and renamed over the target by commit().
+// Where the system offers it, that file has no name until commit() (a kill
+// leaves nothing); elsewhere it is a dot and a few random characters,
+// created exclusively. A device, a
 // pipe, or a name that reaches a descriptor of this process (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N) is written in place, never renamed over and,
 // for a descriptor, never emptied. A temporary file that is not committed is
@@ -41,7 +43,7 @@ class OutputFile {
   std::FILE* stream() const { return file_; }
 
   Status write(std::span<const std::uint8_t> bytes);
-  // Flushes and closes the stream: the new content is whole, not yet in place.
+  // Flushes the stream: the new content is whole, not yet in place.
   Status finish();
   // Finishes, then renames the temporary file over the target: the new
   // content is in place.
@@ -54,7 +56,9 @@ class OutputFile {
   std::string what_;
   std::string name_;
   std::filesystem::path target_;     // where the name leads
-  std::filesystem::path temporary_;  // empty: written in place
+  std::filesystem::path temporary_;  // the named temporary file, if any
+  std::filesystem::path directory_;  // where the temporary file lies
+  bool unnamed_ = false;             // a file without a name until commit()
   std::FILE* file_ = nullptr;
   int cleanupSlot_ = -1;
 };
@@ -69,6 +73,6 @@ struct OutputBytes {
 // Writes every output to its temporary file and, only when all are written
 // whole, renames them into place in the order given; any failure leaves
 // every target as it was and no temporary file.
-Status writeAllOrNothing(std::initializer_list<OutputBytes> outputs);
+Status writeAllOrNothing(std::span<const OutputBytes> outputs);
 
 }  // namespace kit

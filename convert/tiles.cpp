@@ -52,6 +52,62 @@ Status checkRoom(const char* label, std::int64_t start, std::int64_t tiles, std:
                  std::to_string(room) + " tiles there"};
 }
 
+std::vector<std::string> storingNotes(const IndexedImage& image, const TileGrid& grid, int side,
+                                      const std::string& name) {
+  std::vector<std::string> notes;
+  // The colour numbers of the pixels that are stored.
+  std::uint64_t above = 0;
+  unsigned largest = 0;
+  unsigned lowestBank = 255, highestBank = 0;
+  const std::size_t columns = static_cast<std::size_t>(grid.across * side);
+  const std::size_t rows = static_cast<std::size_t>(grid.down * side);
+  for (std::size_t y = 0; y < rows; ++y) {
+    const std::uint8_t* row = image.pixels.data() + y * static_cast<std::size_t>(image.width);
+    for (std::size_t x = 0; x < columns; ++x) {
+      const unsigned index = row[x];
+      if (index > 15) ++above;
+      largest = std::max(largest, index);
+      if (index != 0) {
+        lowestBank = std::min(lowestBank, index / 16);
+        highestBank = std::max(highestBank, index / 16);
+      }
+    }
+  }
+  if (above > 0) {
+    notes.push_back("'" + name + "': " + std::to_string(above) + " pixels use colour numbers above 15 (the largest is " +
+                    std::to_string(largest) + "); only the low four bits of each are stored");
+    if (lowestBank == highestBank) {
+      const unsigned first = 16 * lowestBank;
+      notes.push_back("'" + name + "': every colour it uses (colour 0 aside) lies in palette bank " +
+                      std::to_string(lowestBank) + " (colours " + std::to_string(first) + "-" +
+                      std::to_string(first + 15) + "); a palette file holds the picture's colours 0-15, not these");
+    }
+  }
+  const std::int64_t leftColumns = image.width - grid.across * side;
+  const std::int64_t leftRows = image.height - grid.down * side;
+  if (leftColumns > 0 || leftRows > 0) {
+    notes.push_back("'" + name + "' is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                    " pixels, not a whole number of " + std::to_string(side) + "x" + std::to_string(side) +
+                    " tiles: its last " + std::to_string(leftColumns) + " columns and " + std::to_string(leftRows) +
+                    " rows are left out");
+  }
+  return notes;
+}
+
+std::string sizeAdvice(const IndexedImage& image, int side) {
+  return "the picture is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+         " pixels: make its width or its height a multiple of " + std::to_string(side);
+}
+
+std::string boundaryNote(const char* label, std::int64_t start, std::size_t tileBytes) {
+  const auto size = static_cast<std::int64_t>(tileBytes);
+  const std::int64_t below = start >= 0 ? start / size * size : -((-start + size - 1) / size * size);
+  if (below == start) return "";
+  return std::string(label) + " " + std::to_string(start) + " is not on a tile boundary (tiles are " +
+         std::to_string(size) + " bytes; the nearest boundaries are " + std::to_string(below) + " and " +
+         std::to_string(below + size) + "), so every tile is stored across two";
+}
+
 PaletteTable paletteWords(const IndexedImage& image) {
   PaletteTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) {

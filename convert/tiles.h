@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 #include "formats/palette.h"
@@ -41,6 +42,21 @@ void storeTiles(const IndexedImage& image, const TileGrid& grid, const TileKindI
 // user calls it.
 Status checkRoom(const char* label, std::int64_t start, std::int64_t tiles, std::size_t tileBytes,
                  std::size_t imageSize);
+
+// What a user should know before a picture is stored as tiles of `side`
+// pixels, one line each: colour numbers above 15 (only their low four bits
+// are stored; drawn in one palette bank, which one), and the pixels that are
+// left out because a side is not a whole number of tiles.
+std::vector<std::string> storingNotes(const IndexedImage& image, const TileGrid& grid, int side,
+                                      const std::string& name);
+
+// Why a picture none of whose sides is a multiple of `side` is refused, and
+// what to change.
+std::string sizeAdvice(const IndexedImage& image, int side);
+
+// Where the tile boundaries lie around a byte position that is not on one,
+// for tiles of `tileBytes` bytes: empty when it is on one.
+std::string boundaryNote(const char* label, std::int64_t start, std::size_t tileBytes);
 
 // The colour words of the picture's first 16 palette entries.
 PaletteTable paletteWords(const IndexedImage& image);

@@ -19,6 +19,12 @@ std::int32_t MapFile::firstDimension() const { return signed32(header + 12); }
 std::int32_t MapFile::secondDimension() const { return signed32(header + 16); }
 std::int64_t MapFile::cellCount() const { return std::int64_t{firstDimension()} * secondDimension(); }
 
+// A cell's value is its record's first two bytes, so a record cut short
+// after them still holds it.
+std::int64_t MapFile::cellsHeld() const {
+  return static_cast<std::int64_t>((cells.size() + MapCellRecordSize - 2) / MapCellRecordSize);
+}
+
 MapFile readMapFile(std::span<const std::uint8_t> file) {
   MapFile map;
   const std::size_t headerBytes = std::min(file.size(), MapHeaderSize);

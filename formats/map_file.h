@@ -16,6 +16,7 @@ struct MapFile {
   std::int32_t firstDimension() const;
   std::int32_t secondDimension() const;
   std::int64_t cellCount() const;  // the product of the dimensions
+  std::int64_t cellsHeld() const;  // the cells whose value the file holds
 };
 
 // Splits a map file into its header and cell data. The data after the header

@@ -69,8 +69,16 @@ Status checkHeader(std::span<const std::uint8_t> file, std::int64_t maxPixels) {
 class PixelStream {
  public:
   explicit PixelStream(std::span<const std::uint8_t> file) : file_(file), at_(PcxHeaderSize) {}
-  std::uint8_t next() { return at_ < file_.size() ? file_[at_++] : 255; }
+  std::uint8_t next() {
+    if (at_ < file_.size()) return file_[at_++];
+    ranOut_ = true;
+    return 255;
+  }
   bool atEnd() const { return at_ >= file_.size(); }
+  // True once a byte beyond the end of the file was needed.
+  bool ranOut() const { return ranOut_; }
+  void runOut() { ranOut_ = true; }
+  std::size_t position() const { return at_; }
 
   // One packet while two bytes are left in the file: a byte of 192 or more
   // is a run of its low six bits' count of the byte after it, any other byte
@@ -88,6 +96,7 @@ class PixelStream {
  private:
   std::span<const std::uint8_t> file_;
   std::size_t at_;
+  bool ranOut_ = false;
 };
 
 // Room behind a decoded plane row for the fixed-size store of a whole run.
@@ -113,6 +122,7 @@ void decodePlaneRow(PixelStream& stream, std::uint8_t* to, std::size_t rowBytes)
       // From here on every byte is 255: runs of 63 bytes of 255 to the end
       // of the plane row.
       std::memset(to + x, 255, rowBytes - x);
+      stream.runOut();
       return;
     }
     value = stream.next();
@@ -155,7 +165,8 @@ void combinePlanes(const std::uint8_t* planes, std::size_t stride, std::size_t n
 
 }  // namespace
 
-Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels) {
+Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels,
+                 std::vector<std::string>* notes) {
   if (Status accepted = checkHeader(file, maxPixels); !accepted) return accepted;
   const PcxHeader h = parseHeader(file);
   image.width = h.xMax - h.xMin + 1;
@@ -177,6 +188,12 @@ Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::i
   const std::size_t needed = planar ? (width + 7) / 8 : width;
   const std::size_t rowBytes = h.bytesPerLine > needed ? h.bytesPerLine : needed;
 
+  // The pixel data end where the file does, or, in a 256-colour file, where
+  // its palette (and the byte 12 that should stand before it) begins.
+  const bool marked = !planar && file.size() >= PcxPaletteSize + 1 && file[file.size() - PcxPaletteSize - 1] == 12;
+  const std::size_t dataEnd = planar ? file.size() : file.size() - PcxPaletteSize - (marked ? 1 : 0);
+  std::int32_t firstRowPastTheData = -1;
+
   PixelStream stream(file);
   std::vector<std::uint8_t> planeRows(h.planes * (rowBytes + RunSlack));
   const std::size_t stride = rowBytes + RunSlack;
@@ -188,6 +205,18 @@ Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::i
     } else {
       std::memcpy(row, planeRows.data(), width);
     }
+    if (firstRowPastTheData < 0 && (stream.ranOut() || stream.position() > dataEnd)) firstRowPastTheData = y;
+  }
+  if (notes != nullptr) {
+    if (firstRowPastTheData >= 0) {
+      notes->push_back("its pixel data end in row " + std::to_string(firstRowPastTheData) + " of " +
+                       std::to_string(image.height) + " (the file may be cut short); the rows from there on are " +
+                       (planar ? "colour 15" : "made of the bytes behind the data"));
+    }
+    if (!planar && !marked) {
+      notes->push_back("its last 768 bytes, taken as the palette, have no byte 12 before them (the file may be cut "
+                       "short, and its colours wrong)");
+    }
   }
   return {};
 }
@@ -196,7 +225,7 @@ Result<IndexedImage> loadPcx(const std::string& name) {
   const Result<Bytes> read = readWholeFile(name);
   if (!read) return read.failure();
   IndexedImage image;
-  if (Status decoded = decodePcx(*read, image); !decoded) return decoded.failure();
+  if (Status decoded = decodePcx(*read, image, MaxPicturePixels); !decoded) return decoded.failure();
   return image;
 }
 

@@ -6,12 +6,15 @@
 
 namespace kit {
 
-Result<IndexedImage> loadPicture(const std::string& name) {
+Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::string>& notes) {
   const Result<Bytes> read = readWholeFile(name);
   if (!read) return fileFailure("cannot read picture", name, read.failure());
   IndexedImage image;
-  const Status decoded = hasPngSignature(*read) ? decodePng(*read, image) : decodePcx(*read, image);
+  std::vector<std::string> found;
+  const Status decoded =
+      hasPngSignature(*read) ? decodePng(*read, image) : decodePcx(*read, image, MaxPicturePixels, &found);
   if (!decoded) return fileFailure("cannot read picture", name, decoded.failure());
+  for (const std::string& note : found) notes.push_back("'" + name + "': " + note);
   return image;
 }
 

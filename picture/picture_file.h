@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 #include "picture/indexed_image.h"
@@ -8,6 +9,7 @@ namespace kit {
 
 // Loads a picture file, a PCX picture or an indexed PNG (told apart by the
 // PNG signature). The failure reads "cannot read picture '<name>': <why>".
-Result<IndexedImage> loadPicture(const std::string& name);
+// What the reading noticed of a damaged file goes to `notes`, one line each.
+Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::string>& notes);
 
 }  // namespace kit

@@ -21,6 +21,16 @@ bool isTerminal(std::FILE* stream);
 // Null with `error` (an errno value) on failure.
 std::FILE* createExclusive(const std::string& path, unsigned mode, int& error);
 
+// Creates a file for writing as raw bytes that has no name yet, in
+// `directory`: a kill leaves nothing behind. With `exact`, its permission
+// bits are `mode` exactly; otherwise at most `mode`, as the umask leaves
+// them. Null with `error` where the system or the file system has no such
+// files (then a named temporary file serves).
+std::FILE* createUnnamed(const std::string& directory, unsigned mode, bool exact, int& error);
+
+// Gives a file made by createUnnamed the name `path`, which must be free.
+bool nameUnnamed(std::FILE* file, const std::string& path, int& error);
+
 // Gives the file being written the owner and group of the file `like`, where
 // the process may (root replacing a user's file); silently nothing elsewhere.
 void keepOwner(std::FILE* file, const std::string& like);

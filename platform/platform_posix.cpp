@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -36,6 +37,9 @@ void onSignal(int signal) {
 }  // namespace
 
 void waitForKey() {
+  // Ctrl-C during the wait must give the terminal its echo back.
+  static const bool handlersInstalled = (installCleanupHandlers(), true);
+  (void)handlersInstalled;
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedTerminal) == 0) {
     termios raw = savedTerminal;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -70,6 +74,34 @@ std::FILE* createExclusive(const std::string& path, unsigned mode, int& error) {
     unlink(path.c_str());
   }
   return file;
+}
+
+std::FILE* createUnnamed(const std::string& directory, unsigned mode, bool exact, int& error) {
+#ifdef O_TMPFILE
+  const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (exact) fchmod(fd, static_cast<mode_t>(mode));
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = errno;
+    close(fd);
+  }
+  return file;
+#else
+  (void)directory, (void)mode, (void)exact;
+  error = EOPNOTSUPP;
+  return nullptr;
+#endif
+}
+
+bool nameUnnamed(std::FILE* file, const std::string& path, int& error) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  error = errno;
+  return false;
 }
 
 void keepOwner(std::FILE* file, const std::string& like) {

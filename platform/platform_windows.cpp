@@ -53,6 +53,16 @@ std::FILE* createExclusive(const std::string& path, unsigned, int& error) {
   return file;
 }
 
+std::FILE* createUnnamed(const std::string&, unsigned, bool, int& error) {
+  error = ENOSYS;
+  return nullptr;
+}
+
+bool nameUnnamed(std::FILE*, const std::string&, int& error) {
+  error = ENOSYS;
+  return false;
+}
+
 void keepOwner(std::FILE*, const std::string&) {}
 
 int registerTemporary(const std::string& path) {

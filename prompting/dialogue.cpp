@@ -3,11 +3,26 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/command_line.h"
 #include "common/files.h"
 #include "common/report.h"
 #include "platform/platform.h"
 
 namespace kit {
+
+std::optional<int> answerArguments(const char* tool, const char* usage, int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  const std::string arg = argv[1];
+  if (arg == "--help") {
+    std::printf("%s", usage);
+    return 0;
+  }
+  if (arg == "--version") {
+    std::printf("%s", versionLine(tool).c_str());
+    return 0;
+  }
+  return std::nullopt;
+}
 
 void printBanner(const char* title) {
   std::printf("%s\nNeo Geo graphics kit\nType each file name and press Enter.", title);
@@ -29,6 +44,8 @@ std::nullopt_t cantOpen(const char* tool, const std::string& name, const Failure
   reportFailure(tool, why);
   std::printf("\nCan't open %s!", name.c_str());
   std::fflush(stdout);
+  // On a console the wait would look like a hang without a word.
+  if (isTerminal(stdin)) std::fprintf(stderr, "%s: press a key to end\n", tool);
   waitForKey();
   return std::nullopt;
 }
@@ -68,7 +85,10 @@ std::optional<OutputFile> openOutput(const char* tool, const std::string& name,
     }
   }
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return cantOpen(tool, name, fileFailure("cannot open", name, Failure{"it is a directory"}));
+  if (name.empty()) return cantOpen(tool, name, fileFailure("cannot open", name, Failure{systemReason(ENOENT)}));
+  if (std::filesystem::is_directory(name, ec)) {
+    return cantOpen(tool, name, fileFailure("cannot open", name, Failure{"it is a directory"}));
+  }
   Result<OutputFile> opened = OutputFile::create("", name);
   if (!opened) return cantOpen(tool, name, opened.failure());
   return std::move(*opened);

@@ -16,6 +16,11 @@ struct NamedFile {
   std::FILE* file = nullptr;
 };
 
+// Answers --help (`usage` on stdout) and --version as the only argument, with
+// the exit status; any other arguments are not looked at, and the dialogue
+// goes on.
+std::optional<int> answerArguments(const char* tool, const char* usage, int argc, char** argv);
+
 // Prints the title line and two credit lines, with no newline after the last.
 void printBanner(const char* title);
 

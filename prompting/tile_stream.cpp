@@ -58,14 +58,16 @@ Status transformFixTiles(const NamedFile& in, const NamedFile& out, std::size_t 
   return {};
 }
 
-int runFixTileDialogue(const char* tool, const char* title, const char* inputPrompt, const char* outputPrompt,
-                       std::size_t tiles, FixTileTransform transform) {
-  printBanner(title);
-  std::optional<NamedFile> fin = askInput(tool, inputPrompt);
+int runFixTileDialogue(const FixTileDialogue& dialogue, int argc, char** argv) {
+  const char* tool = dialogue.tool;
+  if (const std::optional<int> answered = answerArguments(tool, dialogue.usage, argc, argv)) return *answered;
+  printBanner(dialogue.title);
+  std::optional<NamedFile> fin = askInput(tool, dialogue.inputPrompt);
   if (!fin) return 1;
-  std::optional<OutputFile> fout = askOutput(tool, outputPrompt, {&*fin});
+  std::optional<OutputFile> fout = askOutput(tool, dialogue.outputPrompt, {&*fin});
   if (!fout) return 1;
-  return finishDialogue(tool, transformFixTiles(*fin, streamOf(*fout), tiles, transform), {&*fout}, {&*fin});
+  return finishDialogue(tool, transformFixTiles(*fin, streamOf(*fout), dialogue.tiles, dialogue.transform), {&*fout},
+                        {&*fin});
 }
 
 Status decodeSpritePair(const NamedFile& rom1, const NamedFile& rom2, const NamedFile& out) {

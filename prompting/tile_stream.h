@@ -29,11 +29,19 @@ using FixTileTransform = void (*)(const std::uint8_t* from, std::uint8_t* to);
 // the same last contents of `buffer`.
 Status transformFixTiles(const NamedFile& in, const NamedFile& out, std::size_t tiles, FixTileTransform transform);
 
-// The whole run of a tool that converts a fix-tile file: the banner, the
-// input asked for and opened, the output asked for and created, `tiles`
-// tiles converted; returns the exit status.
-int runFixTileDialogue(const char* tool, const char* title, const char* inputPrompt, const char* outputPrompt,
-                       std::size_t tiles, FixTileTransform transform);
+// The whole run of a tool that converts a fix-tile file: --help and
+// --version, the banner, the input asked for and opened, the output asked for
+// and created, `tiles` tiles converted; returns the exit status.
+struct FixTileDialogue {
+  const char* tool;
+  const char* title;
+  const char* usage;
+  const char* inputPrompt;
+  const char* outputPrompt;
+  std::size_t tiles;
+  FixTileTransform transform;
+};
+int runFixTileDialogue(const FixTileDialogue& dialogue, int argc, char** argv);
 
 // Decodes a whole sprite ROM pair into tile records, as if each slice were
 // read byte by byte from both images in turn: bytes past the end of an image

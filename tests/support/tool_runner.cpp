@@ -1,6 +1,8 @@
 #include "support/tool_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <signal.h>
@@ -125,15 +127,26 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
   for (auto& s : argvStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  // An interrupted run reads a pipe that stays open, so the tool waits at
+  // its prompt until the signal comes.
+  int pipeEnds[2] = {-1, -1};
+  if (options.signal && pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  int terminal = -1, terminalSide = -1;
+  if (options.terminalOut) {
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&terminal, &terminalSide, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+  }
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int in = open(inPath.c_str(), O_RDONLY);
+    if (options.signal) close(pipeEnds[1]);
+    const int in = options.signal ? pipeEnds[0] : open(inPath.c_str(), O_RDONLY);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(dir_.c_str()) != 0) _exit(126);
     dup2(in, 0);
-    dup2(out, 1);
+    dup2(options.terminalOut ? terminalSide : out, 1);
     dup2(err, 2);
     if (options.fileSizeLimit) {
       signal(SIGXFSZ, SIG_IGN);
@@ -143,12 +156,38 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  if (options.signal) {
+    close(pipeEnds[0]);
+    if (!options.input.empty() && ::write(pipeEnds[1], options.input.data(), options.input.size()) < 0) {
+      throw std::runtime_error("write to the pipe failed");
+    }
+    // Wait (at most ten seconds) for the prompts, then give the signal.
+    for (int tries = 0; tries < 1000; ++tries) {
+      const std::string shown = readText(outPath);
+      std::size_t count = 0;
+      for (std::size_t at = shown.find(options.stopAt); at != std::string::npos; at = shown.find(options.stopAt, at + 1)) {
+        ++count;
+      }
+      if (count >= options.prompts) break;
+      usleep(10000);
+    }
+    usleep(20000);  // the tool is now reading its next line
+    kill(pid, *options.signal);
+    close(pipeEnds[1]);
+  }
+  if (options.terminalOut) close(terminalSide);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
 
   ToolResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = readText(outPath);
+  if (options.terminalOut) {
+    // What the tool wrote waits in the terminal; its end shows as EIO.
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<std::size_t>(got));
+    close(terminal);
+  }
   result.err = readText(errPath);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir_, ec)) {

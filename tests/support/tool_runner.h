@@ -20,6 +20,13 @@ struct ToolResult {
 
 struct RunOptions {
   std::string input;                      // standard input; closed after it
+  // When set: standard input stays open after `input`, and once standard
+  // output has `stopAt` prompts on it (the text that ends each one), the
+  // tool gets the signal `signal` while it waits for the next line.
+  std::optional<int> signal;
+  std::string stopAt;
+  std::size_t prompts = 0;
+  bool terminalOut = false;  // standard output is a terminal (a raw pseudo-terminal)
   std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE for the child, SIGXFSZ ignored
 };
 

@@ -21,7 +21,7 @@ TEST(LvlconvCli, ConvertsSilently) {
   const auto result = box.run("lvlconv", {"256", "level.map", "level.bin", "ignored"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, Banner);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "lvlconv: note: the arguments after the 3rd are not used: 'ignored'\n");
   EXPECT_EQ(result.files.at("level.bin"), (Bytes{0x01, 0x10, 0x01, 0x20, 0x01, 0x30}));
 }
 

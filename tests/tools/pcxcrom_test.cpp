@@ -120,18 +120,24 @@ TEST(PcxcromCli, ShortAndLongExistingFilesLoseNothing) {
   EXPECT_EQ(result.files.at("c2.rom"), expected2);
 }
 
-TEST(PcxcromCli, OffsetTextIsReadLikeAtoi) {
+TEST(PcxcromCli, OffsetsInDecimalAndHex) {
   const struct {
     std::string offset;
     std::string next;
     bool romRead;
-  } cases[] = {{" 64a", "128", true}, {"words", "64", false}, {"+0", "64", false}};
+  } cases[] = {{" 64", "128", true}, {"+0", "64", false}, {"0x40", "128", true}, {"0X40", "128", true},
+               {"-0x40", "", false}};
   for (const auto& c : cases) {
     Sandbox box;
     box.write("sheet.pcx", spriteSheet(1, 1));
     box.write("c1.rom", Bytes(64, 0x33));
     box.write("c2.rom", Bytes(64, 0x33));
     const auto result = box.run("pcxcrom", {c.offset, "sheet.pcx", "c1.rom", "c2.rom"});
+    if (c.next.empty()) {  // below 0: no room
+      EXPECT_EQ(result.status, 1) << c.offset;
+      EXPECT_EQ(result.files.at("c2.rom"), Bytes(64, 0x33)) << c.offset;
+      continue;
+    }
     EXPECT_EQ(result.out, Banner + "Next Offset = " + c.next) << c.offset;
     EXPECT_EQ(result.files.at("c2.rom")[0], c.romRead ? 0x33 : 0x00) << c.offset;
   }
@@ -166,10 +172,12 @@ TEST(PcxcromCli, RefusalsWriteNothing) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"size", {"64", "odd.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner + "Picture must be a multiple of 16.\n", ""},
+      {"size", {"64", "odd.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner + "Picture must be a multiple of 16.\n",
+       "pcxcrom: the picture is 24 x 24 pixels: make its width or its height a multiple of 16\n"},
       {"missing picture", {"64", "none.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner,
        "pcxcrom: cannot read picture 'none.pcx': no such file\n"},
       {"not a picture", {"64", "c1.rom", "c2.rom", "x.rom", "p.pal"}, Banner,
+       "pcxcrom: note: 'x.rom' does not exist yet, but its partner 'c2.rom' does: a new image of zeros is begun for it\n"
        "pcxcrom: cannot read picture 'c1.rom': not a PCX file\n"},
       {"offset past the end", {"1048512", "two.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner,
        "pcxcrom: no room for the picture's 2 tiles at offset 1048512: the 1048576-byte image has room for 1 "
@@ -201,27 +209,32 @@ TEST(PcxcromCli, RefusalsWriteNothing) {
   }
 }
 
-TEST(PcxcromCli, FailedWritesAreReportedInOrder) {
-  // The palette file comes first, then Rom1, then Rom2; the first that fails
-  // stops the writes, and the next offset is still printed.
+TEST(PcxcromCli, AFailedWriteChangesNoFile) {
+  // The palette file, Rom1 and Rom2 are written whole before any takes the
+  // place of the old one: whichever fails, none changes, and the next offset
+  // is still printed.
   const struct {
     const char* what;
     std::vector<std::string> args;
-    std::vector<std::string> written;
   } cases[] = {
-      {"palette", {"0", "sheet.pcx", "c1.rom", "c2.rom", "/dev/full"}, {}},
-      {"Rom1", {"0", "sheet.pcx", "/dev/full", "c2.rom", "p.pal"}, {"p.pal"}},
-      {"Rom2", {"0", "sheet.pcx", "c1.rom", "/dev/full", "p.pal"}, {"p.pal", "c1.rom"}},
+      {"palette", {"64", "sheet.pcx", "c1.rom", "c2.rom", "/dev/full"}},
+      {"Rom1", {"64", "sheet.pcx", "/dev/full", "c2.rom", "p.pal"}},
+      {"Rom2", {"64", "sheet.pcx", "c1.rom", "/dev/full", "p.pal"}},
   };
   for (const auto& c : cases) {
     Sandbox box;
     box.write("sheet.pcx", spriteSheet(1, 1));
+    box.write("c1.rom", Bytes(500, 0x11));
+    box.write("c2.rom", Bytes(500, 0x22));
+    box.write("p.pal", Bytes(32, 0x33));
     const auto result = box.run("pcxcrom", c.args);
     EXPECT_EQ(result.status, 1) << c.what;
-    EXPECT_EQ(result.out, Banner + "Next Offset = 64") << c.what;
+    EXPECT_EQ(result.out, Banner + "Next Offset = 128") << c.what;
     EXPECT_NE(result.err.find("pcxcrom: cannot write"), std::string::npos) << c.what << ": " << result.err;
     EXPECT_NE(result.err.find("/dev/full"), std::string::npos) << c.what;
-    EXPECT_EQ(result.files.size(), 1 + c.written.size()) << c.what;
-    for (const auto& name : c.written) EXPECT_TRUE(result.files.count(name)) << c.what << " " << name;
+    EXPECT_EQ(result.files.size(), 4u) << c.what;
+    EXPECT_EQ(result.files.at("c1.rom"), Bytes(500, 0x11)) << c.what;
+    EXPECT_EQ(result.files.at("c2.rom"), Bytes(500, 0x22)) << c.what;
+    EXPECT_EQ(result.files.at("p.pal"), Bytes(32, 0x33)) << c.what;
   }
 }

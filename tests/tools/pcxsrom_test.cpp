@@ -63,7 +63,8 @@ TEST(PcxsromCli, OffsetsAndExistingFiles) {
     std::size_t start;
     std::size_t size;
   } cases[] = {
-      {"-32", 0, 24544, ImageSize},   {"words", 0, 24576, ImageSize}, {" +64a", 0, 24640, ImageSize},
+      {"-32", 0, 24544, ImageSize},   {"0x0", 0, 24576, ImageSize}, {" +64", 0, 24640, ImageSize},
+      {"0x100", 0, 24832, ImageSize},
       {"0", 1000, 24576, ImageSize},  {"-24576", 1000, 0, ImageSize},  // tiles over the existing bytes
       {"106432", 131072, 131072 - 64, 131072},                         // a 128 KiB fix ROM keeps its length
   };
@@ -122,7 +123,8 @@ TEST(PcxsromCli, RefusalsWriteNothing) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"size", {"0", "odd.pcx", "s1.rom", "f.pal"}, Banner + "FIX character width must be a multiple of 8.\n", ""},
+      {"size", {"0", "odd.pcx", "s1.rom", "f.pal"}, Banner + "FIX character width must be a multiple of 8.\n",
+       "pcxsrom: the picture is 12 x 12 pixels: make its width or its height a multiple of 8\n"},
       {"missing picture", {"0", "none.pcx", "s1.rom", "f.pal"}, Banner,
        "pcxsrom: cannot read picture 'none.pcx': no such file\n"},
       {"below the image", {"-24577", "font.pcx", "s1.rom", "f.pal"}, Banner,

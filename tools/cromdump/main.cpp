@@ -2,8 +2,17 @@
 #include "prompting/dialogue.h"
 #include "prompting/tile_stream.h"
 
-int main() {
+int main(int argc, char** argv) {
   constexpr const char* Tool = "cromdump";
+  if (const auto answered = kit::answerArguments(
+          Tool,
+          "Usage: cromdump\n"
+          "Asks for the two images of a sprite ROM pair, one line of standard input each,\n"
+          "and writes the decoded sprite file out.bin in the current directory.\n"
+          "From a script: printf 'game-c1.rom\\ngame-c2.rom\\n' | cromdump\n",
+          argc, argv)) {
+    return *answered;
+  }
   kit::printBanner("NEOGEO 16x16 TILE DECODER");
   auto rom1 = kit::askInput(Tool, "Insert rom file 1: ");
   if (!rom1) return 1;

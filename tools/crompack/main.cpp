@@ -5,8 +5,17 @@
 #include "prompting/dialogue.h"
 #include "prompting/tile_stream.h"
 
-int main() {
+int main(int argc, char** argv) {
   constexpr const char* Tool = "crompack";
+  if (const auto answered = kit::answerArguments(
+          Tool,
+          "Usage: crompack\n"
+          "Asks for a decoded sprite file and the names of the two images of a sprite ROM\n"
+          "pair, one line of standard input each, and writes the pair.\n"
+          "From a script: printf 'out.bin\\ngame-c1.rom\\ngame-c2.rom\\n' | crompack\n",
+          argc, argv)) {
+    return *answered;
+  }
   kit::printBanner("NEOGEO 16x16 TILE RECODER");
   auto in = kit::askInput(Tool, "Insert input file: ");
   if (!in) return 1;

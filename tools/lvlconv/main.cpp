@@ -9,7 +9,14 @@
 #include "formats/map_file.h"
 
 namespace {
+
 constexpr const char* Tool = "lvlconv";
+
+constexpr const char* About =
+    "\n"
+    "Writes one 16-bit word, high byte first, for each cell of the Mapmaker map\n"
+    "Infile: the cell's value plus Offset (decimal, or hex as 0x100), modulo 65536.\n"
+    "Cells the file does not hold count as 0.\n";
 
 int fail(const kit::Failure& failure) {
   kit::reportFailure(Tool, failure);
@@ -19,13 +26,16 @@ int fail(const kit::Failure& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto args = kit::readCommandLine(
-      {"Mapmaker to Neo Geo map converter.\n", "Command syntax is: lvlconv Offset Infile Outfile\n", 3, {1, 2}}, argc,
-      argv);
-  if (!args) return 1;
-  const int offset = kit::parseIntArgument((*args)[0]);
-  const std::string& infile = (*args)[1];
-  const std::string& outfile = (*args)[2];
+  const kit::CommandLineStart start = kit::readCommandLine(
+      {Tool, "Mapmaker to Neo Geo map converter.\n", "Command syntax is: lvlconv Offset Infile Outfile\n", About, 3, 3,
+       {1, 2}},
+      argc, argv);
+  if (start.exitNow) return *start.exitNow;
+  const std::vector<std::string>& args = start.args;
+  const std::optional<int> offset = kit::parseOffset(args[0]);
+  if (!offset) return fail({kit::notANumber(args[0])});
+  const std::string& infile = args[1];
+  const std::string& outfile = args[2];
   if (kit::Status distinct = kit::checkDistinctFiles({infile, outfile}); !distinct) return fail(distinct.failure());
 
   const kit::Result<kit::Bytes> read = kit::readWholeFile(infile);
@@ -37,7 +47,12 @@ int main(int argc, char** argv) {
                  std::to_string(map.secondDimension()) + " = " + std::to_string(cells) + " cells; at most " +
                  std::to_string(kit::MaxMapCells) + " can be converted"});
   }
-  if (kit::Status written = kit::replaceFile("map word file", outfile, kit::writeMapWords(map, offset)); !written) {
+  const std::int64_t held = map.cellsHeld();
+  if (held < cells) {
+    kit::reportNote(Tool, "'" + infile + "' ends after " + std::to_string(held) + " of its " + std::to_string(cells) +
+                              " cells; the other cells count as 0");
+  }
+  if (kit::Status written = kit::replaceFile("map word file", outfile, kit::writeMapWords(map, *offset)); !written) {
     return fail(written.failure());
   }
   return 0;

@@ -2,11 +2,13 @@
 // byte offset, and reports the offset at which a further picture follows.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "common/command_line.h"
 #include "common/files.h"
 #include "common/number.h"
+#include "common/output_file.h"
 #include "common/report.h"
 #include "convert/tiles.h"
 #include "formats/palette.h"
@@ -17,6 +19,15 @@ namespace {
 
 constexpr const char* Tool = "pcxcrom";
 constexpr std::size_t SpriteRomImageBytes = 1048576;  // each image of a new pair: 16,384 tiles
+
+constexpr const char* About =
+    "\n"
+    "Cuts the picture Infile (PCX, or an indexed PNG) into 16x16 sprite tiles, left\n"
+    "to right and top to bottom, and stores them in the sprite ROM pair Rom1 (planes\n"
+    "0-1) and Rom2 (planes 2-3) from byte Offset on: 64 times the first tile number,\n"
+    "in decimal or in hex (0x5C00). Above 0 the existing files are read first and\n"
+    "only the new tiles change. Palette, when given, receives the picture's first 16\n"
+    "colours. Prints the offset at which a further picture follows.\n";
 
 struct SpriteRun {
   kit::Bytes rom1;
@@ -29,15 +40,18 @@ struct SpriteRun {
 // becomes the next offset. False, with the reason told, when the picture
 // cannot be read or is refused; the images and the offset are then unchanged.
 bool buildSpriteTiles(const std::string& infile, SpriteRun& run) {
-  kit::Result<kit::IndexedImage> picture = kit::loadPicture(infile);
+  std::vector<std::string> notes;
+  kit::Result<kit::IndexedImage> picture = kit::loadPicture(infile, notes);
   if (!picture) {
     kit::reportFailure(Tool, picture.failure());
     return false;
   }
+  for (const std::string& note : notes) kit::reportNote(Tool, note);
   run.picture = std::move(*picture);
   kit::TileGrid grid;
   if (!kit::tileGridOf(run.picture, kit::SpriteTileSide, grid)) {
     std::printf("Picture must be a multiple of %d.\n", kit::SpriteTileSide);
+    kit::reportFailure(Tool, kit::sizeAdvice(run.picture, kit::SpriteTileSide));
     return false;
   }
   const std::size_t room = std::min(run.rom1.size(), run.rom2.size());
@@ -45,51 +59,58 @@ bool buildSpriteTiles(const std::string& infile, SpriteRun& run) {
     kit::reportFailure(Tool, fits.failure());
     return false;
   }
+  if (const std::string note = kit::boundaryNote("offset", run.offset, kit::SpriteSliceBytes); !note.empty()) {
+    kit::reportNote(Tool, note);
+  }
+  for (const std::string& note : kit::storingNotes(run.picture, grid, kit::SpriteTileSide, infile)) {
+    kit::reportNote(Tool, note);
+  }
   const std::span<std::uint8_t> images[] = {run.rom1, run.rom2};
   kit::storeTiles(run.picture, grid, kit::tileKind(kit::TileKind::Sprite), images, run.offset);
   run.offset += grid.count() * static_cast<std::int64_t>(kit::SpriteSliceBytes);
   return true;
 }
 
-// Writes the palette file (when named), then Rom1, then Rom2, stopping at the
-// first that cannot be written whole.
-kit::Status writeOutputs(const SpriteRun& run, const std::string& paletteName, const std::string& rom1Name,
-                         const std::string& rom2Name) {
-  if (!paletteName.empty()) {
-    const auto palette = kit::paletteFileBytes(kit::paletteWords(run.picture));
-    if (kit::Status written = kit::replaceFile("palette file", paletteName, palette); !written) return written;
-  }
-  if (kit::Status written = kit::replaceFile("ROM file", rom1Name, run.rom1); !written) return written;
-  return kit::replaceFile("ROM file", rom2Name, run.rom2);
+int fail(const kit::Failure& failure) {
+  kit::reportFailure(Tool, failure);
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto args = kit::readCommandLine({"PCX to Neo Geo tile converter.\n",
-                                          "Command syntax is: pcxcrom Offset Infile Rom1 Rom2 [Palette]\n", 4, {2, 3}},
-                                         argc, argv);
-  if (!args) return 1;
+  const kit::CommandLineStart start = kit::readCommandLine(
+      {Tool, "PCX to Neo Geo tile converter.\n", "Command syntax is: pcxcrom Offset Infile Rom1 Rom2 [Palette]\n",
+       About, 4, 5, {2, 3}},
+      argc, argv);
+  if (start.exitNow) return *start.exitNow;
+  const std::vector<std::string>& args = start.args;
+  const std::optional<int> offset = kit::parseOffset(args[0]);
+  if (!offset) return fail({kit::notANumber(args[0])});
   SpriteRun run;
-  run.offset = kit::parseIntArgument((*args)[0]);
-  const std::string& infile = (*args)[1];
-  const std::string& rom1Name = (*args)[2];
-  const std::string& rom2Name = (*args)[3];
-  const bool paletteGiven = args->size() > 4;
-  const std::string paletteName = paletteGiven ? (*args)[4] : "";
+  run.offset = *offset;
+  const std::string& infile = args[1];
+  const std::string& rom1Name = args[2];
+  const std::string& rom2Name = args[3];
+  const bool paletteGiven = args.size() > 4;
+  const std::string paletteName = paletteGiven ? args[4] : "";
   if (kit::Status distinct = kit::checkDistinctFiles({infile, rom1Name, rom2Name, paletteName}); !distinct) {
-    kit::reportFailure(Tool, distinct.failure());
-    return 1;
+    return fail(distinct.failure());
   }
 
   // The existing pair is read only when appending; at offset 0 it is begun anew.
+  if (run.offset > 0) {
+    std::error_code ec;
+    const bool has1 = std::filesystem::exists(rom1Name, ec), has2 = std::filesystem::exists(rom2Name, ec);
+    if (has1 != has2) {
+      kit::reportNote(Tool, "'" + (has1 ? rom2Name : rom1Name) + "' does not exist yet, but its partner '" +
+                                (has1 ? rom1Name : rom2Name) + "' does: a new image of zeros is begun for it");
+    }
+  }
   for (auto [name, image] : {std::pair{&rom1Name, &run.rom1}, std::pair{&rom2Name, &run.rom2}}) {
     kit::Result<kit::Bytes> existing =
         run.offset > 0 ? kit::readExistingRom(*name, SpriteRomImageBytes) : kit::Bytes(SpriteRomImageBytes, 0);
-    if (!existing) {
-      kit::reportFailure(Tool, existing.failure());
-      return 1;
-    }
+    if (!existing) return fail(existing.failure());
     *image = std::move(*existing);
   }
 
@@ -97,8 +118,15 @@ int main(int argc, char** argv) {
 
   if (!buildSpriteTiles(infile, run)) return 1;
 
-  const kit::Status written = writeOutputs(run, paletteName, rom1Name, rom2Name);
+  // The palette file, Rom1 and Rom2 are written whole, then put in place
+  // together: a failure leaves all three as they were.
+  const auto palette = kit::paletteFileBytes(kit::paletteWords(run.picture));
+  std::vector<kit::OutputBytes> outputs;
+  if (!paletteName.empty()) outputs.push_back({"palette file", paletteName, palette});
+  outputs.push_back({"ROM file", rom1Name, run.rom1});
+  outputs.push_back({"ROM file", rom2Name, run.rom2});
+  const kit::Status written = kit::writeAllOrNothing(outputs);
   if (!written) kit::reportFailure(Tool, written.failure());
-  std::printf("Next Offset = %d", static_cast<int>(run.offset));
+  kit::printLastLine("Next Offset = " + std::to_string(static_cast<int>(run.offset)));
   return written ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "common/command_line.h"
 #include "common/files.h"
 #include "common/number.h"
+#include "common/output_file.h"
 #include "common/report.h"
 #include "convert/tiles.h"
 #include "formats/fix_tile.h"
@@ -17,25 +18,45 @@ constexpr const char* Tool = "pcxsrom";
 constexpr std::size_t FixRomImageBytes = 65536;  // what a new fix ROM holds at least: 2048 tiles
 constexpr std::int64_t FixStartBase = 24576;     // Offset 0 puts the first tile at tile 768
 
+constexpr const char* About =
+    "\n"
+    "Cuts the picture Infile (PCX, or an indexed PNG) into 8x8 fix tiles, left to\n"
+    "right and top to bottom, and stores them in the fix ROM file Rom from byte\n"
+    "Offset + 24576 on (tile 768 at Offset 0), Offset in decimal or in hex (0x100).\n"
+    "The rest of an existing Rom is kept. Palette, when given, receives the\n"
+    "picture's first 16 colours. Prints the byte where the tiles begin.\n";
+
+int fail(const kit::Failure& failure) {
+  kit::reportFailure(Tool, failure);
+  return 1;
+}
+
 // Loads the picture and stores its tiles into the image from `start` on.
 // False, with the reason told, when the picture cannot be read or is
 // refused; the image is then unchanged.
 bool buildFixTiles(const std::string& infile, kit::Bytes& rom, std::int64_t start, kit::IndexedImage& picture) {
-  kit::Result<kit::IndexedImage> loaded = kit::loadPicture(infile);
+  std::vector<std::string> notes;
+  kit::Result<kit::IndexedImage> loaded = kit::loadPicture(infile, notes);
   if (!loaded) {
     kit::reportFailure(Tool, loaded.failure());
     return false;
   }
+  for (const std::string& note : notes) kit::reportNote(Tool, note);
   picture = std::move(*loaded);
   kit::TileGrid grid;
   if (!kit::tileGridOf(picture, kit::FixTileSide, grid)) {
     std::printf("FIX character width must be a multiple of 8.\n");
+    kit::reportFailure(Tool, kit::sizeAdvice(picture, kit::FixTileSide));
     return false;
   }
   if (kit::Status fits = kit::checkRoom("start offset", start, grid.count(), kit::FixTileBytes, rom.size()); !fits) {
     kit::reportFailure(Tool, fits.failure());
     return false;
   }
+  if (const std::string note = kit::boundaryNote("start offset", start, kit::FixTileBytes); !note.empty()) {
+    kit::reportNote(Tool, note);
+  }
+  for (const std::string& note : kit::storingNotes(picture, grid, kit::FixTileSide, infile)) kit::reportNote(Tool, note);
   const std::span<std::uint8_t> image[] = {rom};
   kit::storeTiles(picture, grid, kit::tileKind(kit::TileKind::Fix), image, start);
   return true;
@@ -44,42 +65,39 @@ bool buildFixTiles(const std::string& infile, kit::Bytes& rom, std::int64_t star
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto args = kit::readCommandLine(
-      {"PCX to Neo Geo FIX converter.\n", "Command syntax is: pcxsrom Offset Infile Rom [Palette]\n", 3, {2}}, argc,
-      argv);
-  if (!args) return 1;
-  const std::int64_t start = std::int64_t{kit::parseIntArgument((*args)[0])} + FixStartBase;
-  const std::string& infile = (*args)[1];
-  const std::string& romName = (*args)[2];
-  const bool paletteGiven = args->size() > 3;
-  const std::string paletteName = paletteGiven ? (*args)[3] : "";
+  const kit::CommandLineStart started = kit::readCommandLine(
+      {Tool, "PCX to Neo Geo FIX converter.\n", "Command syntax is: pcxsrom Offset Infile Rom [Palette]\n", About, 3, 4,
+       {2}},
+      argc, argv);
+  if (started.exitNow) return *started.exitNow;
+  const std::vector<std::string>& args = started.args;
+  const std::optional<int> offset = kit::parseOffset(args[0]);
+  if (!offset) return fail({kit::notANumber(args[0])});
+  const std::int64_t start = std::int64_t{*offset} + FixStartBase;
+  const std::string& infile = args[1];
+  const std::string& romName = args[2];
+  const bool paletteGiven = args.size() > 3;
+  const std::string paletteName = paletteGiven ? args[3] : "";
   if (kit::Status distinct = kit::checkDistinctFiles({infile, romName, paletteName}); !distinct) {
-    kit::reportFailure(Tool, distinct.failure());
-    return 1;
+    return fail(distinct.failure());
   }
 
   kit::Result<kit::Bytes> rom = kit::readExistingRom(romName, FixRomImageBytes);
-  if (!rom) {
-    kit::reportFailure(Tool, rom.failure());
-    return 1;
-  }
+  if (!rom) return fail(rom.failure());
 
   if (paletteGiven && paletteName.empty()) std::printf("Palette will not be saved.\n");
 
   kit::IndexedImage picture;
   if (!buildFixTiles(infile, *rom, start, picture)) return 1;
 
-  if (!paletteName.empty()) {
-    const auto palette = kit::paletteFileBytes(kit::paletteWords(picture));
-    if (kit::Status written = kit::replaceFile("palette file", paletteName, palette); !written) {
-      kit::reportFailure(Tool, written.failure());
-      return 1;
-    }
-  }
-  if (kit::Status written = kit::replaceFile("ROM file", romName, *rom); !written) {
-    kit::reportFailure(Tool, written.failure());
-    return 1;
-  }
+  // The palette file and the ROM are written whole, then put in place
+  // together: a failure leaves both as they were.
+  const auto palette = kit::paletteFileBytes(kit::paletteWords(picture));
+  std::vector<kit::OutputBytes> outputs;
+  if (!paletteName.empty()) outputs.push_back({"palette file", paletteName, palette});
+  outputs.push_back({"ROM file", romName, *rom});
+  const kit::Status written = kit::writeAllOrNothing(outputs);
+  if (!written) return fail(written.failure());
   std::printf("OffSet: %d\n", static_cast<int>(start));
   return 0;
 }

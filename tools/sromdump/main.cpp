@@ -2,7 +2,13 @@
 #include "formats/planar_tile.h"
 #include "prompting/tile_stream.h"
 
-int main() {
-  return kit::runFixTileDialogue("sromdump", "NEOGEO 8x8 TILE DECODER", "Insert rom file (xxx_s1.rom): ",
-                                 "Insert output file: ", kit::FixRomTiles, kit::fixTileToPlanar);
+int main(int argc, char** argv) {
+  return kit::runFixTileDialogue(
+      {"sromdump", "NEOGEO 8x8 TILE DECODER",
+       "Usage: sromdump\n"
+       "Asks for a fix ROM and an output name, one line of standard input each, and\n"
+       "writes the planar tile file of the ROM's first 4096 tiles (131072 bytes).\n"
+       "From a script: printf 'game_s1.rom\\nfont.bin\\n' | sromdump\n",
+       "Insert rom file (xxx_s1.rom): ", "Insert output file: ", kit::FixRomTiles, kit::fixTileToPlanar},
+      argc, argv);
 }

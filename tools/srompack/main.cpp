@@ -2,7 +2,13 @@
 #include "formats/planar_tile.h"
 #include "prompting/tile_stream.h"
 
-int main() {
-  return kit::runFixTileDialogue("srompack", "NEOGEO 8x8 TILE RECODER", "Insert input file: ",
-                                 "Insert rom file (xxx_s1.rom): ", kit::FixRomTiles, kit::planarToFixTile);
+int main(int argc, char** argv) {
+  return kit::runFixTileDialogue(
+      {"srompack", "NEOGEO 8x8 TILE RECODER",
+       "Usage: srompack\n"
+       "Asks for a planar tile file and a fix ROM name, one line of standard input\n"
+       "each, and writes a fix ROM of 4096 tiles (131072 bytes).\n"
+       "From a script: printf 'font.bin\\ngame_s1.rom\\n' | srompack\n",
+       "Insert input file: ", "Insert rom file (xxx_s1.rom): ", kit::FixRomTiles, kit::planarToFixTile},
+      argc, argv);
 }
