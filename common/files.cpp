@@ -18,7 +18,7 @@ Failure fileFailure(const std::string& doing, const std::string& name, const Fai
   return Failure{doing + " '" + name + "': " + why.text, why.missing};
 }
 
-Result<Bytes> readWholeFile(const std::string& name) {
+Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLimit over) {
   std::error_code ec;
   const fs::file_status status = fs::status(name, ec);
   if (status.type() == fs::file_type::not_found) return Failure{"no such file", true};
@@ -29,30 +29,36 @@ Result<Bytes> readWholeFile(const std::string& name) {
     return Failure{systemReason(err), err == ENOENT};
   }
   // Read in one go when the size is known; a file that grows meanwhile, or
-  // one whose size cannot be known (a pipe), is read in doubling steps.
+  // one whose size cannot be known (a pipe), is read in doubling steps, never
+  // more than one byte past the limit.
   std::error_code sizeError;
   const std::uintmax_t size = status.type() == fs::file_type::regular ? fs::file_size(name, sizeError) : 0;
-  std::size_t capacity = !sizeError && size > 0 ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 16;
+  const std::uint64_t most = limit + 1;
+  std::uint64_t capacity = !sizeError && size > 0 ? std::min<std::uint64_t>(size + 1, most) : std::min<std::uint64_t>(1 << 16, most);
   std::size_t filled = 0;
   Bytes bytes;
   for (;;) {
-    bytes.resize(capacity);
-    filled += std::fread(bytes.data() + filled, 1, capacity - filled, file);
-    if (filled < capacity) break;
-    capacity *= 2;
+    bytes.resize(static_cast<std::size_t>(capacity));
+    filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+    if (filled < bytes.size() || capacity == most) break;
+    capacity = std::min(capacity * 2, most);
   }
-  bytes.resize(filled);
   const bool failed = std::ferror(file) != 0;
   const int err = errno;
   std::fclose(file);
   if (failed) return Failure{systemReason(err)};
+  if (filled > limit) {
+    if (over == OverLimit::Refuse) return Failure{"it holds more than " + std::to_string(limit) + " bytes, the most the kit reads here"};
+    filled = static_cast<std::size_t>(limit);
+  }
+  bytes.resize(filled);
   return bytes;
 }
 
 Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize) {
   std::error_code ec;
   if (fs::is_other(fs::status(name, ec))) return Bytes(minimumSize, 0);
-  Result<Bytes> read = readWholeFile(name);
+  Result<Bytes> read = readWholeFile(name, RomImageLimit);
   if (!read && read.failure().missing) return Bytes(minimumSize, 0);
   if (!read) return fileFailure("cannot read ROM file", name, read.failure());
   read->resize(std::max(read->size(), minimumSize), 0);

@@ -18,15 +18,25 @@ std::string systemReason(int errorNumber);
 // "<doing> '<name>': <why>", the shape of every failure that names a file.
 Failure fileFailure(const std::string& doing, const std::string& name, const Failure& why);
 
-// Reads a whole file. The failure tells a file that does not exist (marked
-// `missing`) apart from one that exists but cannot be read (no permission, a
-// directory, a read error); its text is the bare reason.
-Result<Bytes> readWholeFile(const std::string& name);
+// The most an input may hold, so that a device that never ends (/dev/zero)
+// or a huge file is refused instead of filling the memory.
+inline constexpr std::uint64_t PictureFileLimit = std::uint64_t{256} << 20;  // pictures of up to 8192 x 8192 pixels
+inline constexpr std::uint64_t RomImageLimit = std::uint64_t{256} << 20;     // larger than any sprite ROM chip
+
+enum class OverLimit { Refuse, Cut };
+
+// Reads a whole file, at most `limit` bytes of it: a longer file is refused
+// (or, with OverLimit::Cut, read as far as the limit). The failure tells a
+// file that does not exist (marked `missing`) apart from one that exists but
+// cannot be read (no permission, a directory, a read error); its text is
+// the bare reason.
+Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLimit over = OverLimit::Refuse);
 
 // Reads an existing ROM file into an image at least `minimumSize` bytes long
 // (zero-filled behind the file's bytes). A file that does not exist begins a
 // new, all-zero image, and so does a device or a pipe, which is written in
-// place and could never end; one that exists but cannot be read is refused.
+// place and could never end; one that exists but cannot be read, or holds
+// more than RomImageLimit bytes, is refused.
 Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize);
 
 // True when the two names reach the same existing file, or, for files that do

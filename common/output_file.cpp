@@ -1,11 +1,13 @@
 #include "common/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <random>
 #include <vector>
 
 #include "common/files.h"
+#include "common/report.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +189,39 @@ Status OutputFile::commit() {
   unregisterTemporary(cleanupSlot_);
   cleanupSlot_ = -1;
   return {};
+}
+
+namespace {
+
+const char* waitingTool = "";
+
+void sayWaiting(const std::string& directory) {
+  reportNote(waitingTool, "waiting for another run that writes to '" + directory + "'");
+}
+
+}  // namespace
+
+WriteLock::WriteLock(const char* tool, std::initializer_list<std::string> names) {
+  waitingTool = tool;
+  // The directories where the names lead, each once and in one order, so
+  // that two runs never wait for each other.
+  std::vector<std::string> directories;
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    const Result<fs::path> target = followLinks(name);
+    if (!target) continue;
+    std::error_code ec;
+    const fs::path absolute = fs::weakly_canonical(fs::absolute(*target, ec), ec);
+    if (ec) continue;
+    directories.push_back(absolute.parent_path().string());
+  }
+  std::sort(directories.begin(), directories.end());
+  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
+  for (const std::string& directory : directories) locks_.push_back(lockDirectory(directory, sayWaiting));
+}
+
+WriteLock::~WriteLock() {
+  for (auto lock = locks_.rbegin(); lock != locks_.rend(); ++lock) unlockDirectory(*lock);
 }
 
 Status writeAllOrNothing(std::span<const OutputBytes> outputs) {

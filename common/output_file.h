@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <vector>
 #include <span>
 #include <string>
@@ -61,6 +62,21 @@ class OutputFile {
   bool unnamed_ = false;             // a file without a name until commit()
   std::FILE* file_ = nullptr;
   int cleanupSlot_ = -1;
+};
+
+// Exclusive locks on the directories of a run's outputs, taken before the
+// run reads what it will change and held until its last rename, so that two
+// runs that append to the same files land one after the other. A run that
+// has to wait says so through `tool`'s note.
+class WriteLock {
+ public:
+  WriteLock(const char* tool, std::initializer_list<std::string> names);
+  ~WriteLock();
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  std::vector<int> locks_;
 };
 
 // One file of a run's outputs.

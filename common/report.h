@@ -10,6 +10,11 @@ namespace kit {
 void reportFailure(const char* tool, const std::string& reason);
 inline void reportFailure(const char* tool, const Failure& failure) { reportFailure(tool, failure.text); }
 
+// The exit status of a run that ends with `status`, once its standard output
+// is flushed: a message that could not be written (a full disk, a closed
+// stdout) makes a failure of it, said on stderr.
+int endRun(const char* tool, int status);
+
 // A surprise that is not an error: "tool: note: text".
 void reportNote(const char* tool, const std::string& text);
 

@@ -222,7 +222,7 @@ Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::i
 }
 
 Result<IndexedImage> loadPcx(const std::string& name) {
-  const Result<Bytes> read = readWholeFile(name);
+  const Result<Bytes> read = readWholeFile(name, PictureFileLimit);
   if (!read) return read.failure();
   IndexedImage image;
   if (Status decoded = decodePcx(*read, image, MaxPicturePixels); !decoded) return decoded.failure();

@@ -7,7 +7,7 @@
 namespace kit {
 
 Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::string>& notes) {
-  const Result<Bytes> read = readWholeFile(name);
+  const Result<Bytes> read = readWholeFile(name, PictureFileLimit);
   if (!read) return fileFailure("cannot read picture", name, read.failure());
   IndexedImage image;
   std::vector<std::string> found;

@@ -7,6 +7,7 @@
 
 #ifdef KIT_HAVE_PNG
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #endif
@@ -29,7 +30,10 @@ Status decodePng(std::span<const std::uint8_t>, IndexedImage&, std::int64_t) {
   return Failure{"this build of the kit reads no PNG pictures; save the picture as PCX"};
 }
 
-Status encodeIndexedPng(std::uint32_t, std::uint32_t, const PngPalette&, bool, const PngRowSource&, const PngSink&) {
+int compressionFor(std::span<const std::uint8_t>) { return 0; }
+
+Status encodeIndexedPng(std::uint32_t, std::uint32_t, const PngPalette&, bool, int, const PngRowSource&,
+                        const PngSink&) {
   return Failure{"this build of the kit writes no PNG pictures"};
 }
 
@@ -149,9 +153,10 @@ void writeBytes(png_structp png, png_bytep data, png_size_t size) {
 void flushNothing(png_structp) {}
 
 bool writeIndexed(png_structp png, png_infop info, PngWrite& write, std::uint32_t width, std::uint32_t height,
-                  const PngPalette& palette, bool transparent, const PngRowSource& rows) {
+                  const PngPalette& palette, bool transparent, int level, const PngRowSource& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, &write, writeBytes, flushNothing);
+  png_set_user_limits(png, PngSideLimit, PngSideLimit);
   png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
@@ -159,7 +164,7 @@ bool writeIndexed(png_structp png, png_infop info, PngWrite& write, std::uint32_
   png_set_PLTE(png, info, colours, 16);
   png_byte alpha[1] = {0};
   if (transparent) png_set_tRNS(png, info, alpha, 1, nullptr);
-  png_set_compression_level(png, 3);
+  png_set_compression_level(png, level);
   png_write_info(png, info);
   png_set_packing(png);  // one colour number per byte in, 4 bits per pixel out
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -174,6 +179,17 @@ bool writeIndexed(png_structp png, png_infop info, PngWrite& write, std::uint32_
 }
 
 }  // namespace
+
+int compressionFor(std::span<const std::uint8_t> sample) {
+  // Bytes that deflate cannot shrink by a tenth (random or encrypted data)
+  // are stored as they are: compressing them costs most of the time and
+  // saves nothing. Everything else takes the fast level 1.
+  if (sample.empty()) return 1;
+  uLongf packed = compressBound(static_cast<uLong>(sample.size()));
+  std::vector<Bytef> out(packed);
+  if (compress2(out.data(), &packed, sample.data(), static_cast<uLong>(sample.size()), 1) != Z_OK) return 1;
+  return packed * 10 > sample.size() * 9 ? 0 : 1;
+}
 
 Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels) {
   if (hasPngSignature(file)) {
@@ -195,7 +211,7 @@ Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::i
 }
 
 Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPalette& palette, bool transparent,
-                        const PngRowSource& rows, const PngSink& sink) {
+                        int level, const PngRowSource& rows, const PngSink& sink) {
   PngWrite write;
   write.sink = &sink;
   write.row.resize(width);
@@ -205,7 +221,7 @@ Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPale
     png_destroy_write_struct(&png, nullptr);
     return Failure{"out of memory"};
   }
-  const bool ok = writeIndexed(png, info, write, width, height, palette, transparent, rows);
+  const bool ok = writeIndexed(png, info, write, width, height, palette, transparent, level, rows);
   png_destroy_write_struct(&png, &info);
   if (ok) return {};
   if (write.stopped) return *write.stopped;

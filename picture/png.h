@@ -35,9 +35,18 @@ using PngRowSource = std::function<Status(std::uint32_t y, std::uint8_t* row)>;
 // Takes the encoded bytes as they come; a failure stops the encoding.
 using PngSink = std::function<Status(const std::uint8_t* bytes, std::size_t size)>;
 
+// The compression level that suits tiles whose file bytes look like
+// `sample`: 0 (stored) for bytes that do not compress, 1 otherwise.
+int compressionFor(std::span<const std::uint8_t> sample);
+
+// The largest width and height of a PNG picture.
+inline constexpr std::uint32_t PngSideLimit = 0x7FFFFFFF;
+
 // Encodes an indexed PNG of 4 bits per pixel whose 16 palette entries are
-// `palette`, with colour 0 transparent when asked, row by row into `sink`.
+// `palette`, with colour 0 transparent when asked, row by row into `sink`
+// as the rows come, at zlib's compression `level` (0 to 9; 1 is fast and
+// small enough for tiles). The caller keeps both sides within PngSideLimit.
 Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPalette& palette, bool transparent,
-                        const PngRowSource& rows, const PngSink& sink);
+                        int level, const PngRowSource& rows, const PngSink& sink);
 
 }  // namespace kit

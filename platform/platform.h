@@ -12,6 +12,10 @@ namespace kit {
 // hangs.
 void waitForKey();
 
+// Makes a standard stream carry raw bytes (Windows would turn "\n" into
+// "\r\n"); nothing to do elsewhere.
+void setBinary(std::FILE* stream);
+
 // True when the stream is a terminal (a console on Windows).
 bool isTerminal(std::FILE* stream);
 
@@ -34,6 +38,15 @@ bool nameUnnamed(std::FILE* file, const std::string& path, int& error);
 // Gives the file being written the owner and group of the file `like`, where
 // the process may (root replacing a user's file); silently nothing elsewhere.
 void keepOwner(std::FILE* file, const std::string& like);
+
+// An exclusive advisory lock on a directory, held until released or until
+// the process ends: runs that read a file there, change it and write it back
+// take it, so that two of them never interleave. It lasts across the rename
+// that replaces a file, as a lock on the file itself would not. `busy` is
+// called once when another process holds it and the call waits. -1 where
+// the system cannot lock the directory (the run then goes on unlocked).
+int lockDirectory(const std::string& directory, void (*busy)(const std::string& directory));
+void unlockDirectory(int lock);
 
 // Temporary files that a signal (Ctrl-C, a kill by SIGTERM or SIGHUP) must
 // not leave behind: the handlers installed by installCleanupHandlers remove

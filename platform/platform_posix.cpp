@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -59,6 +60,8 @@ void waitForKey() {
   (void)std::getc(stdin);
 }
 
+void setBinary(std::FILE*) {}
+
 bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 std::FILE* createExclusive(const std::string& path, unsigned mode, int& error) {
@@ -110,6 +113,29 @@ void keepOwner(std::FILE* file, const std::string& like) {
   if (fchown(fileno(file), status.st_uid, status.st_gid) != 0) {
     // Only root may give a file away; others keep their own ownership.
   }
+}
+
+int lockDirectory(const std::string& directory, void (*busy)(const std::string& directory)) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  // Another run holds it: wait a moment quietly, then say so and wait on.
+  for (int tries = 0; tries < 20; ++tries) {
+    usleep(10000);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  }
+  if (busy != nullptr) busy(directory);
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+void unlockDirectory(int lock) {
+  if (lock >= 0) close(lock);
 }
 
 int registerTemporary(const std::string& path) {

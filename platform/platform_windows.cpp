@@ -36,6 +36,8 @@ void waitForKey() {
   (void)std::getc(stdin);
 }
 
+void setBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
 bool isTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 std::FILE* createExclusive(const std::string& path, unsigned, int& error) {
@@ -64,6 +66,10 @@ bool nameUnnamed(std::FILE*, const std::string&, int& error) {
 }
 
 void keepOwner(std::FILE*, const std::string&) {}
+
+// Windows takes no lock on a directory; the runs go on unlocked there.
+int lockDirectory(const std::string&, void (*)(const std::string&)) { return -1; }
+void unlockDirectory(int) {}
 
 int registerTemporary(const std::string& path) {
   for (int i = 0; i < Slots; ++i) {

@@ -43,16 +43,29 @@ TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   box.write("data", Bytes{1, 2, 3});
   fs::create_directory(box.path("folder"));
 
-  const kit::Result<Bytes> ok = kit::readWholeFile(box.path("data").string());
+  const kit::Result<Bytes> ok = kit::readWholeFile(box.path("data").string(), 100);
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, (Bytes{1, 2, 3}));
-  const kit::Result<Bytes> missing = kit::readWholeFile(box.path("none").string());
+  const kit::Result<Bytes> missing = kit::readWholeFile(box.path("none").string(), 100);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.failure().missing);
-  const kit::Result<Bytes> folder = kit::readWholeFile(box.path("folder").string());
+  const kit::Result<Bytes> folder = kit::readWholeFile(box.path("folder").string(), 100);
   ASSERT_FALSE(folder);
   EXPECT_FALSE(folder.failure().missing);
   EXPECT_EQ(folder.reason(), "it is a directory");
+}
+
+TEST(ReadWholeFile, NeverReadsPastItsLimit) {
+  testkit::Sandbox box;
+  box.write("data", Bytes(100, 7));
+  EXPECT_EQ(*kit::readWholeFile(box.path("data").string(), 100), Bytes(100, 7));
+  const kit::Result<Bytes> over = kit::readWholeFile(box.path("data").string(), 99);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.reason(), "it holds more than 99 bytes, the most the kit reads here");
+  EXPECT_EQ(*kit::readWholeFile(box.path("data").string(), 10, kit::OverLimit::Cut), Bytes(10, 7));
+  // A device that never ends is refused at the limit, not read for ever.
+  EXPECT_FALSE(kit::readWholeFile("/dev/zero", 1 << 20));
+  EXPECT_EQ(kit::readWholeFile("/dev/zero", 1 << 20, kit::OverLimit::Cut)->size(), 1u << 20);
 }
 
 TEST(ReadExistingRom, MissingFilesBeginZerosAndShortOnesAreFilled) {

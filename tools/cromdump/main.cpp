@@ -1,9 +1,13 @@
 // cromdump: decodes a sprite ROM pair into the decoded sprite file "out.bin".
+#include "common/report.h"
 #include "prompting/dialogue.h"
 #include "prompting/tile_stream.h"
 
-int main(int argc, char** argv) {
-  constexpr const char* Tool = "cromdump";
+namespace {
+
+constexpr const char* Tool = "cromdump";
+
+int run(int argc, char** argv) {
   if (const auto answered = kit::answerArguments(
           Tool,
           "Usage: cromdump\n"
@@ -23,3 +27,7 @@ int main(int argc, char** argv) {
   return kit::finishDialogue(Tool, kit::decodeSpritePair(*rom1, *rom2, kit::streamOf(*out)), {&*out},
                              {&*rom1, &*rom2});
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kit::endRun(Tool, run(argc, argv)); }

@@ -1,12 +1,16 @@
 // crompack: encodes a decoded sprite file back into a sprite ROM pair.
 #include <filesystem>
 
+#include "common/report.h"
 #include "formats/sprite_record.h"
 #include "prompting/dialogue.h"
 #include "prompting/tile_stream.h"
 
-int main(int argc, char** argv) {
-  constexpr const char* Tool = "crompack";
+namespace {
+
+constexpr const char* Tool = "crompack";
+
+int run(int argc, char** argv) {
   if (const auto answered = kit::answerArguments(
           Tool,
           "Usage: crompack\n"
@@ -33,3 +37,7 @@ int main(int argc, char** argv) {
   return kit::finishDialogue(Tool, kit::packSpriteRecords(*in, tiles, kit::streamOf(*rom1), kit::streamOf(*rom2)),
                              {&*rom1, &*rom2}, {&*in});
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kit::endRun(Tool, run(argc, argv)); }

@@ -25,7 +25,9 @@ int fail(const kit::Failure& failure) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   const kit::CommandLineStart start = kit::readCommandLine(
       {Tool, "Mapmaker to Neo Geo map converter.\n", "Command syntax is: lvlconv Offset Infile Outfile\n", About, 3, 3,
        {1, 2}},
@@ -38,7 +40,9 @@ int main(int argc, char** argv) {
   const std::string& outfile = args[2];
   if (kit::Status distinct = kit::checkDistinctFiles({infile, outfile}); !distinct) return fail(distinct.failure());
 
-  const kit::Result<kit::Bytes> read = kit::readWholeFile(infile);
+  // Nothing behind the largest map's last cell is used, so no more is read.
+  const kit::Result<kit::Bytes> read =
+      kit::readWholeFile(infile, kit::MapHeaderSize + kit::MapCellRecordSize * kit::MaxMapCells, kit::OverLimit::Cut);
   if (!read) return fail(kit::fileFailure("cannot open map", infile, read.failure()));
   const kit::MapFile map = kit::readMapFile(*read);
   const std::int64_t cells = map.cellCount();
@@ -57,3 +61,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kit::endRun(Tool, run(argc, argv)); }

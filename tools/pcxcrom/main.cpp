@@ -78,7 +78,9 @@ int fail(const kit::Failure& failure) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   const kit::CommandLineStart start = kit::readCommandLine(
       {Tool, "PCX to Neo Geo tile converter.\n", "Command syntax is: pcxcrom Offset Infile Rom1 Rom2 [Palette]\n",
        About, 4, 5, {2, 3}},
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
   if (kit::Status distinct = kit::checkDistinctFiles({infile, rom1Name, rom2Name, paletteName}); !distinct) {
     return fail(distinct.failure());
   }
+
+  // From the read of the existing files to the last rename, no other run
+  // may change them: two runs appending to one pair both land.
+  const kit::WriteLock lock(Tool, {rom1Name, rom2Name, paletteName});
 
   // The existing pair is read only when appending; at offset 0 it is begun anew.
   if (run.offset > 0) {
@@ -130,3 +136,7 @@ int main(int argc, char** argv) {
   kit::printLastLine("Next Offset = " + std::to_string(static_cast<int>(run.offset)));
   return written ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kit::endRun(Tool, run(argc, argv)); }

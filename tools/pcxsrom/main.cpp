@@ -64,7 +64,9 @@ bool buildFixTiles(const std::string& infile, kit::Bytes& rom, std::int64_t star
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   const kit::CommandLineStart started = kit::readCommandLine(
       {Tool, "PCX to Neo Geo FIX converter.\n", "Command syntax is: pcxsrom Offset Infile Rom [Palette]\n", About, 3, 4,
        {2}},
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
   if (kit::Status distinct = kit::checkDistinctFiles({infile, romName, paletteName}); !distinct) {
     return fail(distinct.failure());
   }
+
+  // From the read of the existing files to the last rename, no other run
+  // may change them: two runs appending to one pair both land.
+  const kit::WriteLock lock(Tool, {romName, paletteName});
 
   kit::Result<kit::Bytes> rom = kit::readExistingRom(romName, FixRomImageBytes);
   if (!rom) return fail(rom.failure());
@@ -101,3 +107,7 @@ int main(int argc, char** argv) {
   std::printf("OffSet: %d\n", static_cast<int>(start));
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kit::endRun(Tool, run(argc, argv)); }

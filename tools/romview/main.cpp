@@ -1,6 +1,8 @@
 // romview: draws the tiles of a sprite ROM pair, a fix ROM, a decoded sprite
 // file or a planar tile file as an indexed PNG.
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +10,12 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/output_file.h"
 #include "common/report.h"
 #include "convert/sheet.h"
 #include "formats/palette.h"
 #include "picture/png.h"
+#include "platform/platform.h"
 #include "tools/romview/options.h"
 
 namespace {
@@ -37,7 +41,7 @@ kit::PngPalette greyRamp() {
 }
 
 kit::Result<kit::PngPalette> readPalette(const std::string& name) {
-  const kit::Result<kit::Bytes> read = kit::readWholeFile(name);
+  const kit::Result<kit::Bytes> read = kit::readWholeFile(name, kit::PaletteFileBytes);
   if (!read) return kit::fileFailure("cannot read palette", name, read.failure());
   const std::optional<kit::PaletteTable> table = kit::paletteFromFileBytes(*read);
   if (!table) {
@@ -50,7 +54,9 @@ kit::Result<kit::PngPalette> readPalette(const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   kit::RomviewOptions options;
   std::string error;
   if (!kit::parseRomviewArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -66,7 +72,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  for (const std::string& input : options.inputs) {
+  // No input, the palette included, may be the picture written.
+  std::vector<std::string> inputs = options.inputs;
+  if (!options.palette.empty()) inputs.push_back(options.palette);
+  const bool toStdout = options.output == "-";
+  for (const std::string& input : inputs) {
+    if (toStdout) break;
     if (kit::Status distinct = kit::checkDistinctFiles({input, options.output}); !distinct) return fail(distinct.reason());
   }
   kit::PngPalette palette = greyRamp();
@@ -106,7 +117,18 @@ int main(int argc, char** argv) {
                 ": the input holds " + std::to_string(available) + " whole tiles");
   }
 
-  for (TileFile& file : files) file.stream.seekg(static_cast<std::streamoff>(options.first * kind.tileBytes));
+  // The compression level, unless given, from a sample of the first tiles.
+  int level = options.compression.value_or(1);
+  if (!options.compression) {
+    std::vector<std::uint8_t> sample(std::min<std::uint64_t>(count * kind.tileBytes, 65536));
+    files[0].stream.seekg(static_cast<std::streamoff>(options.first * kind.tileBytes));
+    files[0].stream.read(reinterpret_cast<char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
+    level = kit::compressionFor(sample);
+  }
+  for (TileFile& file : files) {
+    file.stream.clear();
+    file.stream.seekg(static_cast<std::streamoff>(options.first * kind.tileBytes));
+  }
   kit::SheetRows sheet(kind, count, options.columns,
                        [&](std::uint64_t tiles, std::vector<std::vector<std::uint8_t>>& bytes) -> kit::Status {
                          for (std::size_t f = 0; f < files.size(); ++f) {
@@ -116,16 +138,37 @@ int main(int argc, char** argv) {
                          }
                          return {};
                        });
-  if (sheet.height() > 0x7FFFFFFF) return fail("the picture would be too tall; draw fewer tiles or more columns");
-  std::vector<std::uint8_t> png;
+  if (sheet.height() > kit::PngSideLimit) {
+    return fail("the picture would be " + std::to_string(sheet.height()) + " pixels tall, more than a PNG holds (" +
+                std::to_string(kit::PngSideLimit) + "); draw fewer tiles (--count) or more to a row (--columns)");
+  }
+
+  // The picture goes out row band by row band as it is drawn: to standard
+  // output, or to a temporary file that replaces the output once whole.
+  std::optional<kit::OutputFile> output;
+  std::FILE* stream = stdout;
+  if (toStdout) {
+    kit::setBinary(stdout);
+  } else {
+    kit::Result<kit::OutputFile> created = kit::OutputFile::create("picture", options.output);
+    if (!created) return fail(created.reason());
+    output.emplace(std::move(*created));
+    stream = output->stream();
+  }
   const kit::Status encoded = kit::encodeIndexedPng(
-      sheet.width(), static_cast<std::uint32_t>(sheet.height()), palette, options.transparent,
+      sheet.width(), static_cast<std::uint32_t>(sheet.height()), palette, options.transparent, level,
       [&](std::uint32_t y, std::uint8_t* row) { return sheet.row(y, row); },
       [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
-        png.insert(png.end(), bytes, bytes + size);
-        return {};
+        if (std::fwrite(bytes, 1, size, stream) == size) return {};
+        return kit::Failure{"cannot write picture '" + options.output + "': " + kit::systemReason(errno)};
       });
   if (!encoded) return fail(encoded.reason());
-  if (kit::Status written = kit::replaceFile("picture", options.output, png); !written) return fail(written.reason());
+  if (output) {
+    if (kit::Status committed = output->commit(); !committed) return fail(committed.reason());
+  }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kit::endRun(Tool, run(argc, argv)); }

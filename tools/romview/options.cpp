@@ -16,12 +16,14 @@ const char* RomviewUsage =
     "  planar FILE        a planar tile file, as sromdump writes it\n"
     "\n"
     "Options:\n"
-    "  -o FILE            the PNG to write\n"
+    "  -o FILE            the PNG to write (-: standard output)\n"
     "  --palette FILE     colours from a 32-byte palette file (default: a grey ramp)\n"
     "  --transparent      colour 0 is transparent\n"
     "  --columns N        tiles per row (default 16)\n"
     "  --first T          the first tile to draw (default 0)\n"
     "  --count N          how many tiles to draw (default: to the end)\n"
+    "  --compression N    zlib's level, 0 to 9 (default: 1, fast, or 0 for data that\n"
+    "                     does not compress; 9: the smallest file)\n"
     "  --help             this text\n"
     "  --version          the version\n";
 
@@ -51,7 +53,8 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
       options.transparent = true;
       continue;
     }
-    if (arg == "-o" || arg == "--palette" || arg == "--columns" || arg == "--first" || arg == "--count") {
+    if (arg == "-o" || arg == "--palette" || arg == "--columns" || arg == "--first" || arg == "--count" ||
+        arg == "--compression") {
       if (i + 1 == args.size()) {
         error = "option '" + arg + "' needs a value";
         return false;
@@ -63,10 +66,13 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
         options.output = value;
       } else if (arg == "--palette") {
         options.palette = value;
-      } else if (!numeric || (arg == "--columns" && (number == 0 || number > 4096))) {
-        error = "option '" + arg + "' takes a whole number" + (arg == "--columns" ? " from 1 to 4096" : "") +
-                ", not '" + value + "'";
+      } else if (!numeric || (arg == "--columns" && (number == 0 || number > 4096)) ||
+                 (arg == "--compression" && number > 9)) {
+        const char* range = arg == "--columns" ? " from 1 to 4096" : arg == "--compression" ? " from 0 to 9" : "";
+        error = "option '" + arg + "' takes a whole number" + range + ", not '" + value + "'";
         return false;
+      } else if (arg == "--compression") {
+        options.compression = static_cast<int>(number);
       } else if (arg == "--columns") {
         options.columns = static_cast<std::uint32_t>(number);
       } else if (arg == "--first") {

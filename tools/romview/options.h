@@ -17,6 +17,7 @@ struct RomviewOptions {
   std::uint32_t columns = 16;
   std::uint64_t first = 0;
   std::optional<std::uint64_t> count;
+  std::optional<int> compression;  // zlib's level; by default chosen from the data
   bool help = false;
   bool version = false;
 };

@@ -1,10 +1,15 @@
 // srompack: encodes a planar tile file back into a fix ROM of 4096 tiles.
+#include "common/report.h"
 #include "formats/planar_tile.h"
 #include "prompting/tile_stream.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr const char* Tool = "srompack";
+
+int run(int argc, char** argv) {
   return kit::runFixTileDialogue(
-      {"srompack", "NEOGEO 8x8 TILE RECODER",
+      {Tool, "NEOGEO 8x8 TILE RECODER",
        "Usage: srompack\n"
        "Asks for a planar tile file and a fix ROM name, one line of standard input\n"
        "each, and writes a fix ROM of 4096 tiles (131072 bytes).\n"
@@ -12,3 +17,7 @@ int main(int argc, char** argv) {
        "Insert input file: ", "Insert rom file (xxx_s1.rom): ", kit::FixRomTiles, kit::planarToFixTile},
       argc, argv);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kit::endRun(Tool, run(argc, argv)); }
