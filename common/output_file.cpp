@@ -73,7 +73,9 @@ Result<OutputFile> OutputFile::create(const std::string& what, const std::string
   if (name.empty()) return output.failure(systemReason(ENOENT));
 
   if (anyHopReachesADescriptor(name)) {
-    // Appending keeps what the descriptor already holds: "tool ... /dev/stdout >> log".
+    // Appending keeps what the descriptor already holds: "tool ... /dev/stdout >> log";
+    // what the tool printed so far goes first.
+    std::fflush(stdout);
     output.file_ = std::fopen(name.c_str(), "ab");
     if (output.file_ == nullptr) return output.failure(systemReason(errno));
     return output;

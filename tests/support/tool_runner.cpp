@@ -112,6 +112,27 @@ bool Sandbox::exists(const std::string& name) const {
   return fs::exists(fs::symlink_status(path(name), ec));
 }
 
+int Sandbox::start(const std::string& tool, const std::vector<std::string>& args) const {
+  const fs::path program = fs::path(KIT_TOOL_DIR) / tool;
+  std::vector<std::string> argvStrings{program.string()};
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argvStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int nothing = open("/dev/null", O_RDWR);
+    if (nothing < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(nothing, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) const {
   const fs::path program = fs::path(KIT_TOOL_DIR) / tool;
   const fs::path inPath = scratch_ / "stdin";
@@ -147,6 +168,12 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
     if (in < 0 || out < 0 || err < 0 || chdir(dir_.c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(options.terminalOut ? terminalSide : out, 1);
+    if (!options.stdoutTo.empty()) {
+      const int to = open(options.stdoutTo.c_str(), O_WRONLY | O_APPEND);
+      if (to < 0) _exit(126);
+      dup2(to, 1);
+    }
+    if (options.stdoutClosed) close(1);
     dup2(err, 2);
     if (options.fileSizeLimit) {
       signal(SIGXFSZ, SIG_IGN);
@@ -191,6 +218,7 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
   result.err = readText(errPath);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+    if (!options.readFiles) break;
     if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) {
       result.files[entry.path().filename().string()] = readFile(entry.path());
     }

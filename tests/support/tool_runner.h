@@ -27,6 +27,9 @@ struct RunOptions {
   std::string stopAt;
   std::size_t prompts = 0;
   bool terminalOut = false;  // standard output is a terminal (a raw pseudo-terminal)
+  std::string stdoutTo;      // standard output goes to this file, opened to append (e.g. /dev/full)
+  bool stdoutClosed = false; // the tool starts with standard output closed
+  bool readFiles = true;     // collect the files left in the directory
   std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE for the child, SIGXFSZ ignored
 };
 
@@ -58,6 +61,10 @@ class Sandbox {
   // it; unlockDirectory undoes it.
   std::optional<std::string> lockDirectory(const std::string& name = "") const;
   void unlockDirectory(const std::string& name = "") const;
+
+  // Starts build/bin/<tool> with the arguments inside the directory, its
+  // standard streams going nowhere, and returns its process id at once.
+  int start(const std::string& tool, const std::vector<std::string>& args) const;
 
   // Runs build/bin/<tool> with the arguments, inside the directory.
   ToolResult run(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {}) const;
