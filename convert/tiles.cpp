@@ -7,10 +7,10 @@
 
 namespace kit {
 
-bool tileGridOf(const IndexedImage& image, int side, TileGrid& grid) {
-  if (image.width % side != 0 && image.height % side != 0) return false;
-  grid.across = image.width / side;
-  grid.down = image.height / side;
+bool tileGridOf(std::int32_t width, std::int32_t height, int side, TileGrid& grid) {
+  if (width % side != 0 && height % side != 0) return false;
+  grid.across = width / side;
+  grid.down = height / side;
   return true;
 }
 
@@ -52,27 +52,46 @@ Status checkRoom(const char* label, std::int64_t start, std::int64_t tiles, std:
                  std::to_string(room) + " tiles there"};
 }
 
-std::vector<std::string> storingNotes(const IndexedImage& image, const TileGrid& grid, int side,
-                                      const std::string& name) {
-  std::vector<std::string> notes;
-  // The colour numbers of the pixels that are stored.
-  std::uint64_t above = 0;
-  unsigned largest = 0;
-  unsigned lowestBank = 255, highestBank = 0;
-  const std::size_t columns = static_cast<std::size_t>(grid.across * side);
-  const std::size_t rows = static_cast<std::size_t>(grid.down * side);
+void ColourTally::add(const std::uint8_t* from, std::size_t width, std::size_t columns, std::size_t rows) {
   for (std::size_t y = 0; y < rows; ++y) {
-    const std::uint8_t* row = image.pixels.data() + y * static_cast<std::size_t>(image.width);
+    // Branch-free, so that the compiler does a row many pixels at a time.
+    const std::uint8_t* row = from + y * width;
+    std::uint32_t above = 0;
+    std::uint8_t most = 0, least = 255;
     for (std::size_t x = 0; x < columns; ++x) {
-      const unsigned index = row[x];
-      if (index > 15) ++above;
-      largest = std::max(largest, index);
-      if (index != 0) {
-        lowestBank = std::min(lowestBank, index / 16);
-        highestBank = std::max(highestBank, index / 16);
-      }
+      const std::uint8_t v = row[x];
+      above += v > 15;
+      most = std::max(most, v);
+      least = std::min(least, static_cast<std::uint8_t>(v == 0 ? 255 : v));
     }
+    above15 += above;
+    largest = std::max<unsigned>(largest, most);
+    if (least != 255 || most == 255) smallestButZero = std::min<unsigned>(smallestButZero, least);
   }
+}
+
+void storePictureTiles(PictureReader& reader, const TileGrid& grid, const TileKindInfo& kind,
+                       std::span<const std::span<std::uint8_t>> files, std::int64_t start, ColourTally& tally) {
+  IndexedImage band;
+  band.width = reader.width();
+  band.height = kind.side;
+  band.pixels.resize(static_cast<std::size_t>(band.width) * static_cast<std::size_t>(kind.side));
+  const TileGrid row{grid.across, 1};
+  const auto bandBytes = static_cast<std::int64_t>(grid.across * static_cast<std::int64_t>(kind.tileBytes));
+  for (std::int64_t ty = 0; ty < grid.down; ++ty) {
+    reader.read(kind.side, band.pixels.data());
+    tally.add(band.pixels.data(), static_cast<std::size_t>(band.width),
+              static_cast<std::size_t>(grid.across * kind.side), static_cast<std::size_t>(kind.side));
+    storeTiles(band, row, kind, files, start + ty * bandBytes);
+  }
+}
+
+std::vector<std::string> storingNotes(const ColourTally& tally, std::int32_t width, std::int32_t height,
+                                      const TileGrid& grid, int side, const std::string& name) {
+  std::vector<std::string> notes;
+  const std::uint64_t above = tally.above15;
+  const unsigned largest = tally.largest;
+  const unsigned lowestBank = tally.smallestButZero / 16, highestBank = largest / 16;
   if (above > 0) {
     notes.push_back("'" + name + "': " + std::to_string(above) + " pixels use colour numbers above 15 (the largest is " +
                     std::to_string(largest) + "); only the low four bits of each are stored");
@@ -83,10 +102,10 @@ std::vector<std::string> storingNotes(const IndexedImage& image, const TileGrid&
                       std::to_string(first + 15) + "); a palette file holds the picture's colours 0-15, not these");
     }
   }
-  const std::int64_t leftColumns = image.width - grid.across * side;
-  const std::int64_t leftRows = image.height - grid.down * side;
+  const std::int64_t leftColumns = width - grid.across * side;
+  const std::int64_t leftRows = height - grid.down * side;
   if (leftColumns > 0 || leftRows > 0) {
-    notes.push_back("'" + name + "' is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+    notes.push_back("'" + name + "' is " + std::to_string(width) + " x " + std::to_string(height) +
                     " pixels, not a whole number of " + std::to_string(side) + "x" + std::to_string(side) +
                     " tiles: its last " + std::to_string(leftColumns) + " columns and " + std::to_string(leftRows) +
                     " rows are left out");
@@ -94,8 +113,8 @@ std::vector<std::string> storingNotes(const IndexedImage& image, const TileGrid&
   return notes;
 }
 
-std::string sizeAdvice(const IndexedImage& image, int side) {
-  return "the picture is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+std::string sizeAdvice(std::int32_t width, std::int32_t height, int side) {
+  return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
          " pixels: make its width or its height a multiple of " + std::to_string(side);
 }
 
@@ -108,10 +127,10 @@ std::string boundaryNote(const char* label, std::int64_t start, std::size_t tile
          std::to_string(below + size) + "), so every tile is stored across two";
 }
 
-PaletteTable paletteWords(const IndexedImage& image) {
+PaletteTable paletteWords(const std::array<std::uint8_t, 768>& palette) {
   PaletteTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = toNeoColor(image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]);
+    table[i] = toNeoColor(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
   }
   return table;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 #include "formats/palette.h"
 #include "formats/tile_kinds.h"
 #include "picture/indexed_image.h"
+#include "picture/picture_file.h"
 
 // Pictures into tiles: the grid of whole tiles, the block copy, one walk
 // that stores every tile of a picture for any kind of tile, and the check
@@ -24,7 +26,10 @@ struct TileGrid {
 // The grid of `side` x `side` tiles, or false when neither the width nor the
 // height is a multiple of `side`. One side that is a multiple is enough; the
 // pixels beyond the last whole tile column or row are left out.
-bool tileGridOf(const IndexedImage& image, int side, TileGrid& grid);
+bool tileGridOf(std::int32_t width, std::int32_t height, int side, TileGrid& grid);
+inline bool tileGridOf(const IndexedImage& image, int side, TileGrid& grid) {
+  return tileGridOf(image.width, image.height, side, grid);
+}
 
 // Copies the rectangle of `columns` x `rows` pixels whose top left pixel is at
 // (x, y) row by row into `out`: out[columns * i + j] is the pixel at column
@@ -43,22 +48,40 @@ void storeTiles(const IndexedImage& image, const TileGrid& grid, const TileKindI
 Status checkRoom(const char* label, std::int64_t start, std::int64_t tiles, std::size_t tileBytes,
                  std::size_t imageSize);
 
-// What a user should know before a picture is stored as tiles of `side`
-// pixels, one line each: colour numbers above 15 (only their low four bits
-// are stored; drawn in one palette bank, which one), and the pixels that are
-// left out because a side is not a whole number of tiles.
-std::vector<std::string> storingNotes(const IndexedImage& image, const TileGrid& grid, int side,
-                                      const std::string& name);
+// What the stored pixels' colour numbers were: how many were above 15, the
+// largest, and the smallest but 0 (together, the palette banks of 16 used).
+struct ColourTally {
+  std::uint64_t above15 = 0;
+  unsigned largest = 0;
+  unsigned smallestButZero = 256;
+  // Counts the first `columns` pixels of `rows` rows, `width` bytes apart.
+  void add(const std::uint8_t* from, std::size_t width, std::size_t columns, std::size_t rows);
+};
+
+// Reads the picture a band of `kind.side` rows at a time and stores the
+// tiles of the grid as storeTiles does, tallying their colours: memory does
+// not grow with the picture's height.
+void storePictureTiles(PictureReader& reader, const TileGrid& grid, const TileKindInfo& kind,
+                       std::span<const std::span<std::uint8_t>> files, std::int64_t start, ColourTally& tally);
+
+// What a user should know after a picture of width x height pixels was
+// stored as tiles of `side` pixels, one line each: colour numbers above 15
+// (only their low four bits are stored; drawn in one palette bank, which
+// one), and the pixels that are left out because a side is not a whole
+// number of tiles.
+std::vector<std::string> storingNotes(const ColourTally& tally, std::int32_t width, std::int32_t height,
+                                      const TileGrid& grid, int side, const std::string& name);
 
 // Why a picture none of whose sides is a multiple of `side` is refused, and
 // what to change.
-std::string sizeAdvice(const IndexedImage& image, int side);
+std::string sizeAdvice(std::int32_t width, std::int32_t height, int side);
 
 // Where the tile boundaries lie around a byte position that is not on one,
 // for tiles of `tileBytes` bytes: empty when it is on one.
 std::string boundaryNote(const char* label, std::int64_t start, std::size_t tileBytes);
 
 // The colour words of the picture's first 16 palette entries.
-PaletteTable paletteWords(const IndexedImage& image);
+PaletteTable paletteWords(const std::array<std::uint8_t, 768>& palette);
+inline PaletteTable paletteWords(const IndexedImage& image) { return paletteWords(image.palette); }
 
 }  // namespace kit

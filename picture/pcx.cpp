@@ -68,7 +68,7 @@ Status checkHeader(std::span<const std::uint8_t> file, std::int64_t maxPixels) {
 // byte past the end of the file is 255.
 class PixelStream {
  public:
-  explicit PixelStream(std::span<const std::uint8_t> file) : file_(file), at_(PcxHeaderSize) {}
+  PixelStream(std::span<const std::uint8_t> file, std::size_t at, bool ranOut) : file_(file), at_(at), ranOut_(ranOut) {}
   std::uint8_t next() {
     if (at_ < file_.size()) return file_[at_++];
     ranOut_ = true;
@@ -96,7 +96,7 @@ class PixelStream {
  private:
   std::span<const std::uint8_t> file_;
   std::size_t at_;
-  bool ranOut_ = false;
+  bool ranOut_;
 };
 
 // Room behind a decoded plane row for the fixed-size store of a whole run.
@@ -165,58 +165,78 @@ void combinePlanes(const std::uint8_t* planes, std::size_t stride, std::size_t n
 
 }  // namespace
 
-Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels,
-                 std::vector<std::string>* notes) {
-  if (Status accepted = checkHeader(file, maxPixels); !accepted) return accepted;
+Result<PcxRows> PcxRows::open(std::span<const std::uint8_t> file, std::int64_t maxPixels) {
+  if (Status accepted = checkHeader(file, maxPixels); !accepted) return accepted.failure();
   const PcxHeader h = parseHeader(file);
-  image.width = h.xMax - h.xMin + 1;
-  image.height = h.yMax - h.yMin + 1;
-  const std::size_t width = static_cast<std::size_t>(image.width);
-  image.pixels.assign(width * static_cast<std::size_t>(image.height), 0);
-
-  image.palette.fill(0);
-  if (is16Colours(h)) {
-    for (std::size_t i = 0; i < 48; ++i) image.palette[i] = file[16 + i] >> 2;
+  PcxRows rows;
+  rows.file_ = file;
+  rows.width_ = h.xMax - h.xMin + 1;
+  rows.height_ = h.yMax - h.yMin + 1;
+  rows.planes_ = h.planes;
+  rows.planar_ = is16Colours(h);
+  if (rows.planar_) {
+    for (std::size_t i = 0; i < 48; ++i) rows.palette_[i] = file[16 + i] >> 2;
   } else {
     const std::size_t start = file.size() - PcxPaletteSize;
-    for (std::size_t i = 0; i < PcxPaletteSize; ++i) image.palette[i] = file[start + i] >> 2;
+    for (std::size_t i = 0; i < PcxPaletteSize; ++i) rows.palette_[i] = file[start + i] >> 2;
   }
-
   // A plane row holds `needed` bytes of pixels; writers may pad it to a longer
   // bytes-per-line count, whose extra bytes are decoded and dropped.
-  const bool planar = is16Colours(h);
-  const std::size_t needed = planar ? (width + 7) / 8 : width;
-  const std::size_t rowBytes = h.bytesPerLine > needed ? h.bytesPerLine : needed;
-
+  const std::size_t width = static_cast<std::size_t>(rows.width_);
+  rows.needed_ = rows.planar_ ? (width + 7) / 8 : width;
+  rows.rowBytes_ = h.bytesPerLine > rows.needed_ ? h.bytesPerLine : rows.needed_;
+  rows.planeRows_.assign(rows.planes_ * (rows.rowBytes_ + RunSlack), 0);
   // The pixel data end where the file does, or, in a 256-colour file, where
   // its palette (and the byte 12 that should stand before it) begins.
-  const bool marked = !planar && file.size() >= PcxPaletteSize + 1 && file[file.size() - PcxPaletteSize - 1] == 12;
-  const std::size_t dataEnd = planar ? file.size() : file.size() - PcxPaletteSize - (marked ? 1 : 0);
-  std::int32_t firstRowPastTheData = -1;
+  rows.marked_ = !rows.planar_ && file.size() >= PcxPaletteSize + 1 && file[file.size() - PcxPaletteSize - 1] == 12;
+  rows.dataEnd_ = rows.planar_ ? file.size() : file.size() - PcxPaletteSize - (rows.marked_ ? 1 : 0);
+  rows.at_ = PcxHeaderSize;
+  return rows;
+}
 
-  PixelStream stream(file);
-  std::vector<std::uint8_t> planeRows(h.planes * (rowBytes + RunSlack));
-  const std::size_t stride = rowBytes + RunSlack;
-  for (std::int32_t y = 0; y < image.height; ++y) {
-    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * width;
-    for (std::size_t plane = 0; plane < h.planes; ++plane) decodePlaneRow(stream, &planeRows[plane * stride], rowBytes);
-    if (planar) {
-      combinePlanes(planeRows.data(), stride, needed, row, width);
+void PcxRows::read(std::int32_t count, std::uint8_t* into) {
+  const std::size_t width = static_cast<std::size_t>(width_);
+  const std::size_t stride = rowBytes_ + RunSlack;
+  PixelStream stream(file_, at_, ranOut_);
+  for (std::int32_t i = 0; i < count && next_ < height_; ++i, ++next_) {
+    std::uint8_t* row = into + static_cast<std::size_t>(i) * width;
+    for (std::size_t plane = 0; plane < planes_; ++plane) decodePlaneRow(stream, &planeRows_[plane * stride], rowBytes_);
+    if (planar_) {
+      combinePlanes(planeRows_.data(), stride, needed_, row, width);
     } else {
-      std::memcpy(row, planeRows.data(), width);
+      std::memcpy(row, planeRows_.data(), width);
     }
-    if (firstRowPastTheData < 0 && (stream.ranOut() || stream.position() > dataEnd)) firstRowPastTheData = y;
+    if (firstRowPastTheData_ < 0 && (stream.ranOut() || stream.position() > dataEnd_)) firstRowPastTheData_ = next_;
   }
+  at_ = stream.position();
+  ranOut_ = stream.ranOut();
+}
+
+std::vector<std::string> PcxRows::notes() const {
+  std::vector<std::string> notes;
+  if (firstRowPastTheData_ >= 0) {
+    notes.push_back("its pixel data end in row " + std::to_string(firstRowPastTheData_) + " of " +
+                    std::to_string(height_) + " (the file may be cut short); the rows from there on are " +
+                    (planar_ ? "colour 15" : "made of the bytes behind the data"));
+  }
+  if (!planar_ && !marked_) {
+    notes.push_back("its last 768 bytes, taken as the palette, have no byte 12 before them (the file may be cut "
+                    "short, and its colours wrong)");
+  }
+  return notes;
+}
+
+Status decodePcx(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels,
+                 std::vector<std::string>* notes) {
+  Result<PcxRows> rows = PcxRows::open(file, maxPixels);
+  if (!rows) return rows.failure();
+  image.width = rows->width();
+  image.height = rows->height();
+  image.palette = rows->palette();
+  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  rows->read(image.height, image.pixels.data());
   if (notes != nullptr) {
-    if (firstRowPastTheData >= 0) {
-      notes->push_back("its pixel data end in row " + std::to_string(firstRowPastTheData) + " of " +
-                       std::to_string(image.height) + " (the file may be cut short); the rows from there on are " +
-                       (planar ? "colour 15" : "made of the bytes behind the data"));
-    }
-    if (!planar && !marked) {
-      notes->push_back("its last 768 bytes, taken as the palette, have no byte 12 before them (the file may be cut "
-                       "short, and its colours wrong)");
-    }
+    for (std::string& note : rows->notes()) notes->push_back(std::move(note));
   }
   return {};
 }

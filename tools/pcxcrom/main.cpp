@@ -33,25 +33,23 @@ struct SpriteRun {
   kit::Bytes rom1;
   kit::Bytes rom2;
   std::int64_t offset = 0;
-  kit::IndexedImage picture;
+  kit::PaletteTable palette{};
 };
 
-// Loads the picture and stores its tiles at the run's offset, which then
-// becomes the next offset. False, with the reason told, when the picture
-// cannot be read or is refused; the images and the offset are then unchanged.
+// Reads the picture band by band and stores its tiles at the run's offset,
+// which then becomes the next offset. False, with the reason told, when the
+// picture cannot be read or is refused; the images and the offset are then
+// unchanged.
 bool buildSpriteTiles(const std::string& infile, SpriteRun& run) {
-  std::vector<std::string> notes;
-  kit::Result<kit::IndexedImage> picture = kit::loadPicture(infile, notes);
+  kit::Result<kit::PictureReader> picture = kit::openPicture(infile);
   if (!picture) {
     kit::reportFailure(Tool, picture.failure());
     return false;
   }
-  for (const std::string& note : notes) kit::reportNote(Tool, note);
-  run.picture = std::move(*picture);
   kit::TileGrid grid;
-  if (!kit::tileGridOf(run.picture, kit::SpriteTileSide, grid)) {
+  if (!kit::tileGridOf(picture->width(), picture->height(), kit::SpriteTileSide, grid)) {
     std::printf("Picture must be a multiple of %d.\n", kit::SpriteTileSide);
-    kit::reportFailure(Tool, kit::sizeAdvice(run.picture, kit::SpriteTileSide));
+    kit::reportFailure(Tool, kit::sizeAdvice(picture->width(), picture->height(), kit::SpriteTileSide));
     return false;
   }
   const std::size_t room = std::min(run.rom1.size(), run.rom2.size());
@@ -62,11 +60,15 @@ bool buildSpriteTiles(const std::string& infile, SpriteRun& run) {
   if (const std::string note = kit::boundaryNote("offset", run.offset, kit::SpriteSliceBytes); !note.empty()) {
     kit::reportNote(Tool, note);
   }
-  for (const std::string& note : kit::storingNotes(run.picture, grid, kit::SpriteTileSide, infile)) {
+  const std::span<std::uint8_t> images[] = {run.rom1, run.rom2};
+  kit::ColourTally tally;
+  kit::storePictureTiles(*picture, grid, kit::tileKind(kit::TileKind::Sprite), images, run.offset, tally);
+  for (const std::string& note : picture->notes()) kit::reportNote(Tool, note);
+  for (const std::string& note :
+       kit::storingNotes(tally, picture->width(), picture->height(), grid, kit::SpriteTileSide, infile)) {
     kit::reportNote(Tool, note);
   }
-  const std::span<std::uint8_t> images[] = {run.rom1, run.rom2};
-  kit::storeTiles(run.picture, grid, kit::tileKind(kit::TileKind::Sprite), images, run.offset);
+  run.palette = kit::paletteWords(picture->palette());
   run.offset += grid.count() * static_cast<std::int64_t>(kit::SpriteSliceBytes);
   return true;
 }
@@ -126,7 +128,7 @@ int run(int argc, char** argv) {
 
   // The palette file, Rom1 and Rom2 are written whole, then put in place
   // together: a failure leaves all three as they were.
-  const auto palette = kit::paletteFileBytes(kit::paletteWords(run.picture));
+  const auto palette = kit::paletteFileBytes(run.palette);
   std::vector<kit::OutputBytes> outputs;
   if (!paletteName.empty()) outputs.push_back({"palette file", paletteName, palette});
   outputs.push_back({"ROM file", rom1Name, run.rom1});

@@ -31,22 +31,19 @@ int fail(const kit::Failure& failure) {
   return 1;
 }
 
-// Loads the picture and stores its tiles into the image from `start` on.
-// False, with the reason told, when the picture cannot be read or is
-// refused; the image is then unchanged.
-bool buildFixTiles(const std::string& infile, kit::Bytes& rom, std::int64_t start, kit::IndexedImage& picture) {
-  std::vector<std::string> notes;
-  kit::Result<kit::IndexedImage> loaded = kit::loadPicture(infile, notes);
-  if (!loaded) {
-    kit::reportFailure(Tool, loaded.failure());
+// Reads the picture band by band and stores its tiles into the image from
+// `start` on. False, with the reason told, when the picture cannot be read
+// or is refused; the image is then unchanged.
+bool buildFixTiles(const std::string& infile, kit::Bytes& rom, std::int64_t start, kit::PaletteTable& palette) {
+  kit::Result<kit::PictureReader> picture = kit::openPicture(infile);
+  if (!picture) {
+    kit::reportFailure(Tool, picture.failure());
     return false;
   }
-  for (const std::string& note : notes) kit::reportNote(Tool, note);
-  picture = std::move(*loaded);
   kit::TileGrid grid;
-  if (!kit::tileGridOf(picture, kit::FixTileSide, grid)) {
+  if (!kit::tileGridOf(picture->width(), picture->height(), kit::FixTileSide, grid)) {
     std::printf("FIX character width must be a multiple of 8.\n");
-    kit::reportFailure(Tool, kit::sizeAdvice(picture, kit::FixTileSide));
+    kit::reportFailure(Tool, kit::sizeAdvice(picture->width(), picture->height(), kit::FixTileSide));
     return false;
   }
   if (kit::Status fits = kit::checkRoom("start offset", start, grid.count(), kit::FixTileBytes, rom.size()); !fits) {
@@ -56,9 +53,15 @@ bool buildFixTiles(const std::string& infile, kit::Bytes& rom, std::int64_t star
   if (const std::string note = kit::boundaryNote("start offset", start, kit::FixTileBytes); !note.empty()) {
     kit::reportNote(Tool, note);
   }
-  for (const std::string& note : kit::storingNotes(picture, grid, kit::FixTileSide, infile)) kit::reportNote(Tool, note);
   const std::span<std::uint8_t> image[] = {rom};
-  kit::storeTiles(picture, grid, kit::tileKind(kit::TileKind::Fix), image, start);
+  kit::ColourTally tally;
+  kit::storePictureTiles(*picture, grid, kit::tileKind(kit::TileKind::Fix), image, start, tally);
+  for (const std::string& note : picture->notes()) kit::reportNote(Tool, note);
+  for (const std::string& note :
+       kit::storingNotes(tally, picture->width(), picture->height(), grid, kit::FixTileSide, infile)) {
+    kit::reportNote(Tool, note);
+  }
+  palette = kit::paletteWords(picture->palette());
   return true;
 }
 
@@ -93,12 +96,12 @@ int run(int argc, char** argv) {
 
   if (paletteGiven && paletteName.empty()) std::printf("Palette will not be saved.\n");
 
-  kit::IndexedImage picture;
-  if (!buildFixTiles(infile, *rom, start, picture)) return 1;
+  kit::PaletteTable paletteWords{};
+  if (!buildFixTiles(infile, *rom, start, paletteWords)) return 1;
 
   // The palette file and the ROM are written whole, then put in place
   // together: a failure leaves both as they were.
-  const auto palette = kit::paletteFileBytes(kit::paletteWords(picture));
+  const auto palette = kit::paletteFileBytes(paletteWords);
   std::vector<kit::OutputBytes> outputs;
   if (!paletteName.empty()) outputs.push_back({"palette file", paletteName, palette});
   outputs.push_back({"ROM file", romName, *rom});
