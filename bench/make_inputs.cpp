@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
   }
   writeFile(dir + "/sheet256.pcx", testkit::makePcx256(4096, 1024, picture(4096, 1024, 256)));
   writeFile(dir + "/sheet16.pcx", testkit::makePcx16(4096, 1024, picture(4096, 1024, 16)));
+  writeFile(dir + "/tall256.pcx", testkit::makePcx256(1024, 256, picture(1024, 256, 256)));
+  writeFile(dir + "/tall1024.pcx", testkit::makePcx256(1024, 1024, picture(1024, 1024, 256)));
   writeFile(dir + "/font256.pcx", testkit::makePcx256(256, 320, picture(256, 320, 256)));
   writeFile(dir + "/font16.pcx", testkit::makePcx16(256, 320, picture(256, 320, 16)));
   return 0;

@@ -1,62 +1,79 @@
 #!/usr/bin/env bash
 # The whole-process benchmark: each tool on large inputs against copying the
-# same bytes, median of several runs, and the peak memory of the dump and
-# pack tools for a small and a large input.
-# usage: run.sh BENCH_BIN_DIR TOOL_BIN_DIR   (BENCH_RUNS sets the runs, 7)
+# same bytes, alternating tool and baseline run by run, with the median and
+# the spread (fastest to slowest) of each, and the peak memory of the tool.
+# Every timed run writes new files: the outputs are removed before each run,
+# outside the timing, since truncating a cached file costs about as much as
+# writing it.
+# usage: run.sh BENCH_BIN_DIR TOOL_BIN_DIR   (BENCH_RUNS sets the runs, 15)
 set -euo pipefail
 bench=$(cd "$1" && pwd)
 bin=$(cd "$2" && pwd)
-runs=${BENCH_RUNS:-7}
+runs=${BENCH_RUNS:-15}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$bench/kit_bench_inputs" .
+head -c 67108864 /dev/urandom >big1.rom
+head -c 67108864 /dev/urandom >big2.rom
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-seconds() { "$bench/kit_measure" "$@" | awk '{ print $1 }'; }
-peak() { "$bench/kit_measure" "$@" | awk '{ print $2 }'; }
+# Sorted numbers in, "median min max" out.
+stats() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }'; }
 
-# compare LABEL STDIN-FILE "TOOL COMMAND" "BASELINE COMMAND" BASELINE-NAME TARGET
+# compare LABEL STDIN-FILE OUTPUTS "TOOL COMMAND" "BASELINE COMMAND" BASELINE-NAME TARGET
 compare() {
-  local label=$1 input=$2 tool=$3 base=$4 baseName=$5 target=$6
-  local toolTimes=() baseTimes=()
+  local label=$1 input=$2 outputs=$3 tool=$4 base=$5 baseName=$6 target=$7
+  local toolTimes=() baseTimes=() peaks=()
   for _ in $(seq "$runs"); do
-    toolTimes+=("$(seconds "$input" sh -c "$tool")")
-    baseTimes+=("$(seconds /dev/null sh -c "$base")")
+    rm -f $outputs cat.out c1.copy c2.copy s1.copy
+    read -r t m < <("$bench/kit_measure" "$input" sh -c "$tool")
+    toolTimes+=("$t")
+    peaks+=("$m")
+    rm -f cat.out c1.copy c2.copy s1.copy
+    read -r b _ < <("$bench/kit_measure" /dev/null sh -c "$base")
+    baseTimes+=("$b")
   done
-  local t b
-  t=$(printf '%s\n' "${toolTimes[@]}" | median)
-  b=$(printf '%s\n' "${baseTimes[@]}" | median)
-  awk -v l="$label" -v t="$t" -v b="$b" -v n="$baseName" -v g="$target" \
-    'BEGIN { printf "| %-34s | %8.1f ms | %-5s %8.1f ms | %5.2f | %s |\n", l, t * 1000, n, b * 1000, t / b, g }'
+  read -r tm tlo thi < <(printf '%s\n' "${toolTimes[@]}" | stats)
+  read -r bm blo bhi < <(printf '%s\n' "${baseTimes[@]}" | stats)
+  read -r pm _ _ < <(printf '%s\n' "${peaks[@]}" | stats)
+  awk -v l="$label" -v tm="$tm" -v tlo="$tlo" -v thi="$thi" -v bm="$bm" -v blo="$blo" -v bhi="$bhi" -v n="$baseName" \
+    -v pm="$pm" -v g="$target" \
+    'BEGIN { printf "| %-32s | %7.1f ms (%5.1f-%6.1f) | %-4s %6.1f ms (%5.1f-%5.1f) | %5.2f | %6.1f MiB | %s |\n",
+             l, tm * 1000, tlo * 1000, thi * 1000, n, bm * 1000, blo * 1000, bhi * 1000, tm / bm, pm / 1024, g }'
 }
 
 printf 'pair1.rom\npair2.rom\n' >cromdump.in
 printf 'decoded.bin\np1.rom\np2.rom\n' >crompack.in
 printf 'fix.rom\nplanar.out\n' >sromdump.in
 printf 'planar.bin\nfix.out\n' >srompack.in
-"$bin/pcxcrom" 0 sheet256.pcx c1.rom c2.rom >/dev/null
+"$bin/pcxcrom" 0 sheet256.pcx c1.rom c2.rom >/dev/null 2>&1
+"$bin/pcxsrom" -24576 font256.pcx s1.rom >/dev/null 2>&1
 
-echo "Whole tools, median of $runs runs, against copying the same bytes in the same run:"
+echo "Whole tools, $runs runs each, alternating with a baseline that copies the same bytes into new files:"
+echo "median (fastest-slowest), and the tool's median peak resident memory."
 echo
-echo "| tool and input                     | tool        | baseline          | ratio | target |"
-echo "|------------------------------------|-------------|-------------------|-------|--------|"
-compare "cromdump, 2 x 16 MiB pair" cromdump.in "$bin/cromdump" "cat pair1.rom pair2.rom >cat.out" cat "at most 1.5"
-compare "crompack, 32 MiB decoded file" crompack.in "$bin/crompack" "cat decoded.bin >cat.out" cat "at most 1.5"
-compare "sromdump, 128 KiB fix ROM" sromdump.in "$bin/sromdump" "cat fix.rom >cat.out" cat "-"
-compare "srompack, 128 KiB planar file" srompack.in "$bin/srompack" "cat planar.bin >cat.out" cat "-"
-compare "pcxcrom, 4096x1024, 256 colours" /dev/null "$bin/pcxcrom 0 sheet256.pcx c1.rom c2.rom" \
-  "cp c1.rom c1.copy && cp c2.rom c2.copy" cp "at most 3"
-compare "pcxcrom, 4096x1024, 16 colours" /dev/null "$bin/pcxcrom 0 sheet16.pcx c1.rom c2.rom" \
-  "cp c1.rom c1.copy && cp c2.rom c2.copy" cp "at most 3"
-"$bin/pcxsrom" -24576 font256.pcx s1.rom >/dev/null
-compare "pcxsrom, 256x320 at Offset 0" /dev/null "$bin/pcxsrom 0 font256.pcx s1.rom" "cp s1.rom s1.copy" cp "-"
+echo "| tool and input                   | tool                         | baseline                     | ratio | memory     | target |"
+echo "|----------------------------------|------------------------------|------------------------------|-------|------------|--------|"
+compare "cromdump, 2 x 16 MiB pair" cromdump.in out.bin "$bin/cromdump" "cat pair1.rom pair2.rom >cat.out" cat "at most 1.5"
+compare "crompack, 32 MiB decoded file" crompack.in "p1.rom p2.rom" "$bin/crompack" "cat decoded.bin >cat.out" cat "at most 1.5"
+compare "sromdump, 128 KiB fix ROM" sromdump.in planar.out "$bin/sromdump" "cat fix.rom >cat.out" cat "-"
+compare "srompack, 128 KiB planar file" srompack.in fix.out "$bin/srompack" "cat planar.bin >cat.out" cat "-"
+compare "pcxcrom, 4096x1024, 256 colours" /dev/null "n1.rom n2.rom" "$bin/pcxcrom 0 sheet256.pcx n1.rom n2.rom 2>/dev/null" \
+  "cp c1.rom c1.copy && cp c2.rom c2.copy" cp "at most 2"
+compare "pcxcrom, 4096x1024, 16 colours" /dev/null "n1.rom n2.rom" "$bin/pcxcrom 0 sheet16.pcx n1.rom n2.rom 2>/dev/null" \
+  "cp c1.rom c1.copy && cp c2.rom c2.copy" cp "at most 2"
+compare "pcxsrom, 256x320 at Offset 0" /dev/null "n1.rom" "$bin/pcxsrom 0 font256.pcx n1.rom 2>/dev/null" \
+  "cp s1.rom s1.copy" cp "-"
+compare "romview, 2 x 16 MiB pair" /dev/null sheet.png "$bin/romview sprite pair1.rom pair2.rom -o sheet.png" \
+  "cat pair1.rom pair2.rom >cat.out" cat "at most 0.3 s"
+compare "romview, 2 x 64 MiB pair" /dev/null sheet.png "$bin/romview sprite big1.rom big2.rom -o sheet.png" \
+  "cat big1.rom big2.rom >cat.out" cat "memory as for 16 MiB"
 
 echo
-echo "Peak resident memory of the dump and pack tools (KiB):"
+echo "Peak resident memory (KiB) for a small and a large input:"
 echo
-echo "| tool     | 1 MiB input | 64 MiB input | difference |"
-echo "|----------|-------------|--------------|------------|"
+echo "| tool     | small input | large input | difference |"
+echo "|----------|-------------|-------------|------------|"
 for tool in cromdump crompack sromdump srompack; do
   line=""
   for tag in 1m 64m; do
@@ -65,7 +82,13 @@ for tool in cromdump crompack sromdump srompack; do
       crompack) printf 'whole%s.bin\nm1.rom\nm2.rom\n' "$tag" >mem.in ;;
       *) printf 'whole%s.bin\nmem.out\n' "$tag" >mem.in ;;
     esac
-    line="$line $(peak mem.in "$bin/$tool")"
+    line="$line $("$bench/kit_measure" mem.in "$bin/$tool" | awk '{ print $2 }')"
   done
-  awk -v t="$tool" -v l="$line" 'BEGIN { split(l, k, " "); printf "| %-8s | %11d | %12d | %10d |\n", t, k[1], k[2], k[2] - k[1] }'
+  awk -v t="$tool" -v l="$line" 'BEGIN { split(l, k, " "); printf "| %-8s | %11d | %11d | %10d |\n", t, k[1], k[2], k[2] - k[1] }'
 done
+# pcxcrom on a picture 4 and 16 times as tall: its memory must not grow with
+# the picture's height.
+line=""
+for tag in 256 1024; do line="$line $("$bench/kit_measure" /dev/null "$bin/pcxcrom" 0 "tall$tag.pcx" t1.rom t2.rom | awk '{ print $2 }')"; done
+awk -v l="$line" 'BEGIN { split(l, k, " "); printf "| %-8s | %11d | %11d | %10d |\n", "pcxcrom", k[1], k[2], k[2] - k[1] }'
+echo "(pcxcrom: a 1024x256 and a 1024x1024 picture of 256 colours, both at offset 0)"
