@@ -11,7 +11,9 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize fuzz bench install windows clean
+.PHONY: all build demo test test-sanitize test-windows fuzz bench install windows clean
+
+WINE ?= $(shell command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 
 all: build
 
@@ -32,8 +34,15 @@ test-sanitize:
 
 # Every tool cross-compiled for 64-bit Windows (needs g++-mingw-w64-x86-64).
 windows:
-	cmake -S . -B $(WINDOWS_DIR) --toolchain cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF -DKIT_WERROR=$(WERROR)
+	cmake -S . -B $(WINDOWS_DIR) --toolchain cmake/mingw-w64-x86_64.cmake -DKIT_WERROR=$(WERROR)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The tests cross-built too and run against the .exe files under wine (needs
+# wine64); one wine prefix, started once, serves the whole run.
+WINEPREFIX ?= $(abspath $(WINDOWS_DIR))/wineprefix
+test-windows: windows
+	WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1 || true
+	cd $(WINDOWS_DIR) && WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

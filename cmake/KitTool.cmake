@@ -3,7 +3,7 @@
 # needs, if any, form the library NAME_parts, which its tests link too.
 function(kit_tool name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} main.cpp)
+  add_executable(${name} main.cpp ${KIT_WINDOWS_MANIFEST})
   if(T_SOURCES)
     add_library(${name}_parts STATIC ${T_SOURCES})
     target_link_libraries(${name}_parts PUBLIC ${T_LIBS})

@@ -2,6 +2,7 @@
 # g++-mingw-w64-x86-64): cmake -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -9,3 +10,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # One self-contained .exe per tool, without the MinGW runtime DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The tests of this build run under wine, found where Debian puts it.
+find_program(KIT_WINE NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine)
+if(KIT_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KIT_WINE})
+endif()

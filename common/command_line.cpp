@@ -11,7 +11,7 @@ std::string versionLine(const char* tool) { return std::string(tool) + " " + KIT
 
 CommandLineStart readCommandLine(const CommandLine& shape, int argc, char** argv) {
   CommandLineStart start;
-  start.args.assign(argv + 1, argv + argc);
+  start.args = arguments(argc, argv);
   const std::vector<std::string>& args = start.args;
   if (args.size() == 1 && args[0] == "--help") {
     std::printf("%s%s%s", shape.banner, shape.syntax, shape.about);

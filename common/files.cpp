@@ -1,6 +1,7 @@
 #include "common/files.h"
 
 #include "common/output_file.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,10 +21,11 @@ Failure fileFailure(const std::string& doing, const std::string& name, const Fai
 
 Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLimit over) {
   std::error_code ec;
-  const fs::file_status status = fs::status(name, ec);
+  const fs::path path = pathOf(name);
+  const fs::file_status status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return Failure{"no such file", true};
   if (status.type() == fs::file_type::directory) return Failure{"it is a directory"};
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = openFile(name, "rb");
   if (file == nullptr) {
     const int err = errno;
     return Failure{systemReason(err), err == ENOENT};
@@ -32,7 +34,7 @@ Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLi
   // one whose size cannot be known (a pipe), is read in doubling steps, never
   // more than one byte past the limit.
   std::error_code sizeError;
-  const std::uintmax_t size = status.type() == fs::file_type::regular ? fs::file_size(name, sizeError) : 0;
+  const std::uintmax_t size = status.type() == fs::file_type::regular ? fs::file_size(path, sizeError) : 0;
   const std::uint64_t most = limit + 1;
   std::uint64_t capacity = !sizeError && size > 0 ? std::min<std::uint64_t>(size + 1, most) : std::min<std::uint64_t>(1 << 16, most);
   std::size_t filled = 0;
@@ -57,7 +59,7 @@ Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLi
 
 Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize) {
   std::error_code ec;
-  if (fs::is_other(fs::status(name, ec))) return Bytes(minimumSize, 0);
+  if (fs::is_other(fs::status(pathOf(name), ec))) return Bytes(minimumSize, 0);
   Result<Bytes> read = readWholeFile(name, RomImageLimit);
   if (!read && read.failure().missing) return Bytes(minimumSize, 0);
   if (!read) return fileFailure("cannot read ROM file", name, read.failure());
@@ -67,11 +69,11 @@ Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize) 
 
 bool isSameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
-  if (fs::equivalent(a, b, ec) && !ec) return true;
+  if (fs::equivalent(pathOf(a), pathOf(b), ec) && !ec) return true;
   // Names whose files do not exist yet are compared by where they lead,
   // links followed (also a link to a file not yet made).
-  const Result<fs::path> leftTarget = followLinks(a);
-  const Result<fs::path> rightTarget = followLinks(b);
+  const Result<fs::path> leftTarget = followLinks(pathOf(a));
+  const Result<fs::path> rightTarget = followLinks(pathOf(b));
   if (!leftTarget || !rightTarget) return false;
   const fs::path left = fs::weakly_canonical(fs::absolute(*leftTarget, ec), ec);
   if (ec) return false;

@@ -35,10 +35,10 @@ bool reachesADescriptor(const std::string& name) {
          name == "/dev/stdin" || (name.rfind("/proc/", 0) == 0 && name.find("/fd/") != std::string::npos);
 }
 
-bool anyHopReachesADescriptor(const fs::path& name) {
-  fs::path at = name;
+bool anyHopReachesADescriptor(const std::string& name) {
+  fs::path at = pathOf(name);
   for (int hops = 0; hops < 40; ++hops) {
-    if (reachesADescriptor(at.string())) return true;
+    if (reachesADescriptor(nameOf(at))) return true;
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(at, ec))) return false;
     const fs::path target = fs::read_symlink(at, ec);
@@ -76,12 +76,12 @@ Result<OutputFile> OutputFile::create(const std::string& what, const std::string
     // Appending keeps what the descriptor already holds: "tool ... /dev/stdout >> log";
     // what the tool printed so far goes first.
     std::fflush(stdout);
-    output.file_ = std::fopen(name.c_str(), "ab");
+    output.file_ = openFile(name, "ab");
     if (output.file_ == nullptr) return output.failure(systemReason(errno));
     return output;
   }
 
-  const Result<fs::path> target = followLinks(name);
+  const Result<fs::path> target = followLinks(pathOf(name));
   if (!target) return output.failure(target.reason());
   output.target_ = *target;
   std::error_code ec;
@@ -90,7 +90,7 @@ Result<OutputFile> OutputFile::create(const std::string& what, const std::string
   if (exists && fs::is_directory(status)) return output.failure("it is a directory");
   if (exists && !fs::is_regular_file(status)) {
     // A device or a pipe cannot be renamed over; it is written in place.
-    output.file_ = std::fopen(output.target_.string().c_str(), "wb");
+    output.file_ = openFile(nameOf(output.target_), "wb");
     if (output.file_ == nullptr) return output.failure(systemReason(errno));
     return output;
   }
@@ -111,22 +111,22 @@ Result<OutputFile> OutputFile::create(const std::string& what, const std::string
   static const bool handlersInstalled = (installCleanupHandlers(), true);
   (void)handlersInstalled;
   int error = 0;
-  output.file_ = createUnnamed(output.directory_.string(), mode, exists, error);
+  output.file_ = createUnnamed(nameOf(output.directory_), mode, exists, error);
   output.unnamed_ = output.file_ != nullptr;
   for (int attempt = 0; output.file_ == nullptr; ++attempt) {
     output.temporary_ = output.directory_ / temporaryName();
-    output.file_ = createExclusive(output.temporary_.string(), mode, error);
+    output.file_ = createExclusive(nameOf(output.temporary_), mode, error);
     if (output.file_ != nullptr) break;
     output.temporary_.clear();
     if (error == EEXIST && attempt < 100) continue;
-    return output.failure("cannot create a file in the directory '" + output.directory_.string() +
+    return output.failure("cannot create a file in the directory '" + nameOf(output.directory_) +
                           "': " + systemReason(error));
   }
   if (!output.temporary_.empty()) {
-    output.cleanupSlot_ = registerTemporary(output.temporary_.string());
+    output.cleanupSlot_ = registerTemporary(nameOf(output.temporary_));
     if (exists) fs::permissions(output.temporary_, status.permissions() & fs::perms::mask, fs::perm_options::replace, ec);
   }
-  if (exists) keepOwner(output.file_, output.target_.string());
+  if (exists) keepOwner(output.file_, nameOf(output.target_));
   return output;
 }
 
@@ -174,11 +174,11 @@ Status OutputFile::commit() {
     for (int attempt = 0;; ++attempt) {
       temporary_ = directory_ / temporaryName();
       int error = 0;
-      if (nameUnnamed(file_, temporary_.string(), error)) break;
+      if (nameUnnamed(file_, nameOf(temporary_), error)) break;
       temporary_.clear();
       if (error != EEXIST || attempt >= 100) return failure(systemReason(error));
     }
-    cleanupSlot_ = registerTemporary(temporary_.string());
+    cleanupSlot_ = registerTemporary(nameOf(temporary_));
     std::FILE* file = file_;
     file_ = nullptr;
     if (Status closed = closeWritten(file); !closed) return failure(closed.reason());
@@ -210,12 +210,12 @@ WriteLock::WriteLock(const char* tool, std::initializer_list<std::string> names)
   std::vector<std::string> directories;
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    const Result<fs::path> target = followLinks(name);
+    const Result<fs::path> target = followLinks(pathOf(name));
     if (!target) continue;
     std::error_code ec;
     const fs::path absolute = fs::weakly_canonical(fs::absolute(*target, ec), ec);
     if (ec) continue;
-    directories.push_back(absolute.parent_path().string());
+    directories.push_back(nameOf(absolute.parent_path()));
   }
   std::sort(directories.begin(), directories.end());
   directories.erase(std::unique(directories.begin(), directories.end()), directories.end());

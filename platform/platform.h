@@ -1,10 +1,21 @@
 #pragma once
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // What the standard library lacks, for POSIX and for Windows: the only place
 // in the kit for calls that one system alone offers.
 namespace kit {
+
+// File names are UTF-8 throughout the kit. At the edges of the system they
+// become what it takes: on Windows UTF-16, through the wide-character calls.
+std::filesystem::path pathOf(const std::string& name);
+std::string nameOf(const std::filesystem::path& path);
+std::FILE* openFile(const std::string& name, const char* mode);
+
+// The command-line arguments after the program name, in UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // Waits for one key press. On a console: one key, without echo and without
 // Enter. When standard input is not a console (a pipe, a file): reads at most

@@ -37,6 +37,12 @@ void onSignal(int signal) {
 
 }  // namespace
 
+std::filesystem::path pathOf(const std::string& name) { return std::filesystem::path(name); }
+std::string nameOf(const std::filesystem::path& path) { return path.string(); }
+std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+
+std::vector<std::string> arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
+
 void waitForKey() {
   // Ctrl-C during the wait must give the terminal its echo back.
   static const bool handlersInstalled = (installCleanupHandlers(), true);

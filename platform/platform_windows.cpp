@@ -3,6 +3,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -15,18 +16,47 @@ namespace kit {
 
 namespace {
 
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
 constexpr int Slots = 8;
 std::string temporaries[Slots];
 std::atomic<bool> slotUsed[Slots];
 
 BOOL WINAPI onControl(DWORD) {
   for (int i = 0; i < Slots; ++i) {
-    if (slotUsed[i].load()) std::remove(temporaries[i].c_str());
+    if (slotUsed[i].load()) _wremove(widen(temporaries[i]).c_str());
   }
   return FALSE;  // the default handler ends the process
 }
 
 }  // namespace
+
+std::filesystem::path pathOf(const std::string& name) { return std::filesystem::path(widen(name)); }
+std::string nameOf(const std::filesystem::path& path) { return narrow(path.wstring()); }
+std::FILE* openFile(const std::string& name, const char* mode) { return _wfopen(widen(name).c_str(), widen(mode).c_str()); }
+
+std::vector<std::string> arguments(int, char**) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(narrow(wide[i]));
+  LocalFree(wide);
+  return args;
+}
 
 void waitForKey() {
   if (_isatty(_fileno(stdin))) {
@@ -41,7 +71,7 @@ void setBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 bool isTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 std::FILE* createExclusive(const std::string& path, unsigned, int& error) {
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const int fd = _wopen(widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) {
     error = errno;
     return nullptr;
@@ -50,7 +80,7 @@ std::FILE* createExclusive(const std::string& path, unsigned, int& error) {
   if (file == nullptr) {
     error = errno;
     _close(fd);
-    std::remove(path.c_str());
+    _wremove(widen(path).c_str());
   }
   return file;
 }

@@ -52,8 +52,10 @@ std::nullopt_t cantOpen(const char* tool, const std::string& name, const Failure
 
 Result<std::FILE*> open(const std::string& name, const char* mode) {
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return fileFailure("cannot open", name, Failure{"it is a directory"});
-  std::FILE* file = std::fopen(name.c_str(), mode);
+  if (std::filesystem::is_directory(pathOf(name), ec)) {
+    return fileFailure("cannot open", name, Failure{"it is a directory"});
+  }
+  std::FILE* file = openFile(name, mode);
   if (file == nullptr) return fileFailure("cannot open", name, Failure{systemReason(errno)});
   return file;
 }
@@ -86,7 +88,7 @@ std::optional<OutputFile> openOutput(const char* tool, const std::string& name,
   }
   std::error_code ec;
   if (name.empty()) return cantOpen(tool, name, fileFailure("cannot open", name, Failure{systemReason(ENOENT)}));
-  if (std::filesystem::is_directory(name, ec)) {
+  if (std::filesystem::is_directory(pathOf(name), ec)) {
     return cantOpen(tool, name, fileFailure("cannot open", name, Failure{"it is a directory"}));
   }
   Result<OutputFile> opened = OutputFile::create("", name);

@@ -1,10 +1,12 @@
 // Files and numbers: whole-file reads, atomic replacement, same-file checks,
 // the existing-ROM read and argument numbers.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -56,6 +58,7 @@ TEST(ReadWholeFile, TellsMissingFromUnreadable) {
 }
 
 TEST(ReadWholeFile, NeverReadsPastItsLimit) {
+  KIT_POSIX_ONLY("/dev/zero");
   testkit::Sandbox box;
   box.write("data", Bytes(100, 7));
   EXPECT_EQ(*kit::readWholeFile(box.path("data").string(), 100), Bytes(100, 7));
@@ -69,6 +72,7 @@ TEST(ReadWholeFile, NeverReadsPastItsLimit) {
 }
 
 TEST(ReadExistingRom, MissingFilesBeginZerosAndShortOnesAreFilled) {
+  KIT_POSIX_ONLY("/dev/null");
   testkit::Sandbox box;
   box.write("short.rom", Bytes{7, 8});
   box.write("long.rom", Bytes(10, 9));
@@ -83,6 +87,7 @@ TEST(ReadExistingRom, MissingFilesBeginZerosAndShortOnesAreFilled) {
 }
 
 TEST(ReplaceFile, ReplacesWholeAndKeepsPermissionsAndLinks) {
+  KIT_POSIX_ONLY("symbolic links and permission bits");
   testkit::Sandbox box;
   box.write("target", Bytes(100, 7));
   fs::permissions(box.path("target"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -103,6 +108,7 @@ TEST(ReplaceFile, ReplacesWholeAndKeepsPermissionsAndLinks) {
 }
 
 TEST(ReplaceFile, RefusalsAndDevices) {
+  KIT_POSIX_ONLY("/dev/full and /dev/null");
   testkit::Sandbox box;
   fs::create_directory(box.path("folder"));
   const kit::Status folder = kit::replaceFile("test file", box.path("folder").string(), Bytes{1});
@@ -115,6 +121,8 @@ TEST(ReplaceFile, RefusalsAndDevices) {
   EXPECT_TRUE(kit::replaceFile("test file", "/dev/null", Bytes(10, 1)));
 }
 
+#ifndef _WIN32
+// RLIMIT_FSIZE and fork are POSIX's.
 TEST(ReplaceFile, AWriteThatFailsAfterTheTemporaryFileExistsLeavesTheOldFileAlone) {
   // In a child limited to files of 100 bytes, the temporary file is created
   // and then cannot be written whole: the old file must stay, and no
@@ -138,6 +146,8 @@ TEST(ReplaceFile, AWriteThatFailsAfterTheTemporaryFileExistsLeavesTheOldFileAlon
   EXPECT_EQ(entriesIn(box.dir()), 1u);
 }
 
+#endif
+
 TEST(ReplaceFile, ReadOnlyDirectoryKeepsTheOldFile) {
   testkit::Sandbox box;
   fs::create_directory(box.path("ro"));
@@ -153,6 +163,7 @@ TEST(ReplaceFile, ReadOnlyDirectoryKeepsTheOldFile) {
 }
 
 TEST(IsSameFile, SeesThroughSpellingsAndLinks) {
+  KIT_POSIX_ONLY("symbolic links");
   testkit::Sandbox box;
   box.write("a", Bytes{1});
   box.write("b", Bytes{1});

@@ -8,6 +8,13 @@
 
 #include "support/test_data.h"
 
+// A test that cannot mean anything on Windows skips there, saying why.
+#ifdef _WIN32
+#define KIT_POSIX_ONLY(why) GTEST_SKIP() << "POSIX only: " << why
+#else
+#define KIT_POSIX_ONLY(why) static_cast<void>(0)
+#endif
+
 // Runs a built tool as a child process in a fresh temporary directory.
 namespace testkit {
 
@@ -48,7 +55,10 @@ class Sandbox {
   Sandbox& operator=(const Sandbox&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  // Names are UTF-8 on every system.
+  std::filesystem::path path(const std::string& name) const {
+    return dir_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+  }
   void write(const std::string& name, const Bytes& bytes) const;
   void write(const std::string& name, const std::string& text) const;
   Bytes read(const std::string& name) const;

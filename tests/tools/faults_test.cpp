@@ -99,6 +99,7 @@ TEST_P(Faults, ToolFailsCleanly) {
   testkit::RunOptions options;
   switch (fault.fault) {
     case Fault::PartialWrite:
+      KIT_POSIX_ONLY("RLIMIT_FSIZE");
       options.fileSizeLimit = 4096;
       break;
     case Fault::ReadOnlyDirectory:

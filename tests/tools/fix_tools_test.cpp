@@ -137,6 +137,7 @@ TEST(FixTileTools, FilesThatCannotBeOpened) {
 }
 
 TEST(FixTileTools, AFailedWriteIsReported) {
+  KIT_POSIX_ONLY("/dev/full");
   for (const char* tool : {"sromdump", "srompack"}) {
     Sandbox box;
     box.write("in.bin", Bytes(64, 1));

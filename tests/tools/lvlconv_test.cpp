@@ -63,6 +63,7 @@ TEST(LvlconvCli, RefusalsWriteNothing) {
 }
 
 TEST(LvlconvCli, AFailedWriteIsReported) {
+  KIT_POSIX_ONLY("/dev/full");
   Sandbox box;
   box.write("level.map", mapFile(2, 2, {1, 2, 3, 4}));
   const auto result = box.run("lvlconv", {"0", "level.map", "/dev/full"});

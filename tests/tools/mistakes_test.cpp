@@ -2,7 +2,7 @@
 // refusal before any file changes, or the run with a note on stderr; never a
 // lost byte.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <csignal>
 
 #include <filesystem>
 
@@ -192,6 +192,22 @@ TEST(Mistakes, ALongValidNameWorks) {
   EXPECT_EQ(result.files.at(name).size(), 65536u);
 }
 
+TEST(Mistakes, NamesOutsideAsciiWork) {
+  Sandbox box;
+  box.write("h\u00e9ros.pcx", plainPicture(32, 16, 1));
+  const auto result = box.run("pcxcrom", {"0", "h\u00e9ros.pcx", "\u30b9\u30d7\u30e9\u30a4\u30c81.rom",
+                                          "\u30b9\u30d7\u30e9\u30a4\u30c82.rom", "\u00e9.pal"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, SpriteBanner + "Next Offset = 128");
+  EXPECT_EQ(result.files.at("\u30b9\u30d7\u30e9\u30a4\u30c81.rom").size(), 1048576u);
+  EXPECT_EQ(result.files.at("\u30b9\u30d7\u30e9\u30a4\u30c82.rom").size(), 1048576u);
+  EXPECT_EQ(result.files.at("\u00e9.pal").size(), 32u);
+  const auto typed = box.run("cromdump", {}, testkit::input("\u30b9\u30d7\u30e9\u30a4\u30c81.rom\n"
+                                                            "\u30b9\u30d7\u30e9\u30a4\u30c82.rom\n"));
+  EXPECT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(typed.files.at("out.bin").size(), 128u * 16384u);
+}
+
 TEST(Mistakes, HelpAndVersionAnswerEveryTool) {
   for (const char* tool : {"pcxcrom", "pcxsrom", "lvlconv", "sromdump", "srompack", "cromdump", "crompack"}) {
     Sandbox box;
@@ -207,6 +223,7 @@ TEST(Mistakes, HelpAndVersionAnswerEveryTool) {
 }
 
 TEST(Mistakes, TheLastLineEndsOnATerminalOnly) {
+  KIT_POSIX_ONLY("a pseudo-terminal");
   Sandbox box;
   box.write("hero.pcx", plainPicture(32, 16, 1));
   testkit::RunOptions terminal;
@@ -217,6 +234,7 @@ TEST(Mistakes, TheLastLineEndsOnATerminalOnly) {
 }
 
 TEST(Mistakes, APromptingToolStoppedAtAnyPromptLeavesEveryFileWhole) {
+  KIT_POSIX_ONLY("signals sent to a process waiting at a prompt");
   // Each tool, stopped by Ctrl-C (SIGINT) or a kill (SIGKILL) while it waits
   // at each of its prompts, with every output name it was given already
   // holding earlier work.
@@ -232,6 +250,7 @@ TEST(Mistakes, APromptingToolStoppedAtAnyPromptLeavesEveryFileWhole) {
   const std::map<std::string, Bytes> before = {{"s1.rom", Bytes(1000, 0x44)},      {"planar.bin", Bytes(2000, 0x55)},
                                                {"c1.rom", Bytes(1 << 20, 0x11)},   {"c2.rom", Bytes(1 << 20, 0x22)},
                                                {"decoded.bin", Bytes(4096, 0x66)}, {"out.bin", Bytes(3000, 0x77)}};
+#ifndef _WIN32
   for (const auto& t : tools) {
     for (const int signal : {SIGINT, SIGKILL}) {
       for (std::size_t typed = 0; typed < t.names.size(); ++typed) {
@@ -250,4 +269,5 @@ TEST(Mistakes, APromptingToolStoppedAtAnyPromptLeavesEveryFileWhole) {
       }
     }
   }
+#endif
 }

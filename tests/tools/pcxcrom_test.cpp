@@ -210,6 +210,7 @@ TEST(PcxcromCli, RefusalsWriteNothing) {
 }
 
 TEST(PcxcromCli, AFailedWriteChangesNoFile) {
+  KIT_POSIX_ONLY("/dev/full");
   // The palette file, Rom1 and Rom2 are written whole before any takes the
   // place of the old one: whichever fails, none changes, and the next offset
   // is still printed.

@@ -152,6 +152,7 @@ TEST(PcxsromCli, RefusalsWriteNothing) {
 }
 
 TEST(PcxsromCli, FailedWritesStopTheRun) {
+  KIT_POSIX_ONLY("/dev/full");
   Sandbox box;
   box.write("font.pcx", fontSheet(1));
   box.write("s1.rom", Bytes(10, 1));

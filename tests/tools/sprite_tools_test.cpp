@@ -179,6 +179,7 @@ TEST(SpriteTools, OutBinThatCannotBeOpened) {
 }
 
 TEST(SpriteTools, AFailedWriteIsReported) {
+  KIT_POSIX_ONLY("/dev/full");
   Sandbox box;
   box.write("in.bin", Bytes(128 * 4, 1));
   const auto result = box.run("crompack", {}, testkit::input("in.bin\nn1.rom\n/dev/full\n"));

@@ -3,6 +3,7 @@
 
 #include "common/report.h"
 #include "formats/sprite_record.h"
+#include "platform/platform.h"
 #include "prompting/dialogue.h"
 #include "prompting/tile_stream.h"
 
@@ -32,7 +33,7 @@ int run(int argc, char** argv) {
   // The tile count comes from the input's length; an input whose length
   // cannot be measured (a pipe) holds no whole record.
   std::error_code ec;
-  const std::uintmax_t length = std::filesystem::file_size(in->name, ec);
+  const std::uintmax_t length = std::filesystem::file_size(kit::pathOf(in->name), ec);
   const std::uint64_t tiles = ec ? 0 : length / kit::SpriteRecordBytes;
   return kit::finishDialogue(Tool, kit::packSpriteRecords(*in, tiles, kit::streamOf(*rom1), kit::streamOf(*rom2)),
                              {&*rom1, &*rom2}, {&*in});

@@ -14,6 +14,7 @@
 #include "formats/palette.h"
 #include "formats/sprite_tile.h"
 #include "picture/picture_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -109,7 +110,8 @@ int run(int argc, char** argv) {
   // The existing pair is read only when appending; at offset 0 it is begun anew.
   if (run.offset > 0) {
     std::error_code ec;
-    const bool has1 = std::filesystem::exists(rom1Name, ec), has2 = std::filesystem::exists(rom2Name, ec);
+    const bool has1 = std::filesystem::exists(kit::pathOf(rom1Name), ec);
+    const bool has2 = std::filesystem::exists(kit::pathOf(rom2Name), ec);
     if (has1 != has2) {
       kit::reportNote(Tool, "'" + (has1 ? rom2Name : rom1Name) + "' does not exist yet, but its partner '" +
                                 (has1 ? rom1Name : rom2Name) + "' does: a new image of zeros is begun for it");

@@ -59,7 +59,7 @@ namespace {
 int run(int argc, char** argv) {
   kit::RomviewOptions options;
   std::string error;
-  if (!kit::parseRomviewArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  if (!kit::parseRomviewArgs(kit::arguments(argc, argv), options, error)) {
     std::fprintf(stderr, "%s: %s\nTry 'romview --help'.\n", Tool, error.c_str());
     return 2;
   }
@@ -94,9 +94,11 @@ int run(int argc, char** argv) {
     TileFile& file = files[i];
     file.name = options.inputs[i];
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file.name, ec)) return fail("cannot read '" + file.name + "': not a file");
-    file.length = std::filesystem::file_size(file.name, ec);
-    file.stream.open(file.name, std::ios::binary);
+    if (!std::filesystem::is_regular_file(kit::pathOf(file.name), ec)) {
+      return fail("cannot read '" + file.name + "': not a file");
+    }
+    file.length = std::filesystem::file_size(kit::pathOf(file.name), ec);
+    file.stream.open(kit::pathOf(file.name), std::ios::binary);
     if (ec || !file.stream) return fail("cannot read '" + file.name + "'");
     available = std::min<std::uint64_t>(available, file.length / kind.tileBytes);
   }

@@ -42,12 +42,7 @@ std::string readText(const fs::path& path) {
 
 }  // namespace
 
-Bytes readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
-Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 Sandbox::Sandbox() : dir_(makeTempDir()), scratch_(makeTempDir()) {}
 
@@ -98,19 +93,9 @@ void Sandbox::unlockDirectory(const std::string& name) const {
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
 }
 
-void Sandbox::write(const std::string& name, const Bytes& bytes) const {
-  std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
-void Sandbox::write(const std::string& name, const std::string& text) const { write(name, toBytes(text)); }
 
-Bytes Sandbox::read(const std::string& name) const { return readFile(path(name)); }
 
-bool Sandbox::exists(const std::string& name) const {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path(name), ec));
-}
 
 int Sandbox::start(const std::string& tool, const std::vector<std::string>& args) const {
   const fs::path program = fs::path(KIT_TOOL_DIR) / tool;
@@ -220,22 +205,12 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
   for (const auto& entry : fs::directory_iterator(dir_, ec)) {
     if (!options.readFiles) break;
     if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) {
-      result.files[entry.path().filename().string()] = readFile(entry.path());
+      const std::u8string name = entry.path().filename().u8string();
+      result.files[std::string(name.begin(), name.end())] = readFile(entry.path());
     }
   }
   return result;
 }
 
-void expectRefused(const ToolResult& result, const std::string& out, const std::string& err,
-                   const std::map<std::string, Bytes>& files, const std::string& what) {
-  EXPECT_EQ(result.status, 1) << what;
-  EXPECT_EQ(result.out, out) << what;
-  EXPECT_EQ(result.err, err) << what;
-  EXPECT_EQ(result.files.size(), files.size()) << what;
-  for (const auto& [name, bytes] : files) {
-    ASSERT_TRUE(result.files.count(name)) << what << ": " << name << " is gone";
-    EXPECT_EQ(result.files.at(name), bytes) << what << ": " << name;
-  }
-}
 
 }  // namespace testkit
