@@ -10,6 +10,12 @@ namespace kit {
 void reportFailure(const char* tool, const std::string& reason);
 inline void reportFailure(const char* tool, const Failure& failure) { reportFailure(tool, failure.text); }
 
+// Reports the failure and gives the exit status of a refused run: 1.
+inline int refuse(const char* tool, const Failure& failure) {
+  reportFailure(tool, failure);
+  return 1;
+}
+
 // The exit status of a run that ends with `status`, once its standard output
 // is flushed: a message that could not be written (a full disk, a closed
 // stdout) makes a failure of it, said on stderr.

@@ -113,6 +113,32 @@ std::vector<std::string> storingNotes(const ColourTally& tally, std::int32_t wid
   return notes;
 }
 
+Result<StoredPicture> storePictureFile(const std::string& name, const TileStore& store, bool& sizeRefused) {
+  sizeRefused = false;
+  Result<PictureReader> picture = openPicture(name);
+  if (!picture) return picture.failure();
+  const int side = store.kind.side;
+  StoredPicture stored;
+  if (!tileGridOf(picture->width(), picture->height(), side, stored.grid)) {
+    sizeRefused = true;
+    return Failure{sizeAdvice(picture->width(), picture->height(), side)};
+  }
+  if (Status fits = checkRoom(store.label, store.start, stored.grid.count(), store.kind.tileBytes, store.room); !fits) {
+    return fits.failure();
+  }
+  if (std::string note = boundaryNote(store.label, store.start, store.kind.tileBytes); !note.empty()) {
+    stored.notes.push_back(std::move(note));
+  }
+  ColourTally tally;
+  storePictureTiles(*picture, stored.grid, store.kind, store.images, store.start, tally);
+  for (std::string& note : picture->notes()) stored.notes.push_back(std::move(note));
+  for (std::string& note : storingNotes(tally, picture->width(), picture->height(), stored.grid, side, name)) {
+    stored.notes.push_back(std::move(note));
+  }
+  stored.palette = paletteWords(picture->palette());
+  return stored;
+}
+
 std::string sizeAdvice(std::int32_t width, std::int32_t height, int side) {
   return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
          " pixels: make its width or its height a multiple of " + std::to_string(side);

@@ -64,6 +64,30 @@ struct ColourTally {
 void storePictureTiles(PictureReader& reader, const TileGrid& grid, const TileKindInfo& kind,
                        std::span<const std::span<std::uint8_t>> files, std::int64_t start, ColourTally& tally);
 
+// Where a picture converter stores a picture's tiles: the kind of tile, its
+// images (as many as the kind has files, `room` bytes usable in each), and
+// the byte position of the first tile, which the user calls `label`.
+struct TileStore {
+  const TileKindInfo& kind;
+  std::span<const std::span<std::uint8_t>> images;
+  std::size_t room;
+  std::int64_t start;
+  const char* label;
+};
+
+struct StoredPicture {
+  TileGrid grid;
+  PaletteTable palette{};           // the picture's first 16 colours
+  std::vector<std::string> notes;  // what the user should know, one line each
+};
+
+// The run of both picture converters: opens the picture file, checks its
+// size against the tile grid and the room in the images, and stores its
+// tiles band by band. Nothing is stored on a failure; `sizeRefused` tells
+// the refusal of a picture none of whose sides is a whole number of tiles,
+// for which each tool has its own words (the failure's text is the advice).
+Result<StoredPicture> storePictureFile(const std::string& name, const TileStore& store, bool& sizeRefused);
+
 // What a user should know after a picture of width x height pixels was
 // stored as tiles of `side` pixels, one line each: colour numbers above 15
 // (only their low four bits are stored; drawn in one palette bank, which

@@ -14,6 +14,11 @@ std::filesystem::path pathOf(const std::string& name);
 std::string nameOf(const std::filesystem::path& path);
 std::FILE* openFile(const std::string& name, const char* mode);
 
+#ifdef _WIN32
+// A UTF-8 text as Windows' own UTF-16.
+std::wstring wideOf(const std::string& text);
+#endif
+
 // The command-line arguments after the program name, in UTF-8.
 std::vector<std::string> arguments(int argc, char** argv);
 

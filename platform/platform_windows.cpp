@@ -45,6 +45,8 @@ BOOL WINAPI onControl(DWORD) {
 
 }  // namespace
 
+std::wstring wideOf(const std::string& text) { return widen(text); }
+
 std::filesystem::path pathOf(const std::string& name) { return std::filesystem::path(widen(name)); }
 std::string nameOf(const std::filesystem::path& path) { return narrow(path.wstring()); }
 std::FILE* openFile(const std::string& name, const char* mode) { return _wfopen(widen(name).c_str(), widen(mode).c_str()); }

@@ -76,6 +76,11 @@ class Sandbox {
   // standard streams going nowhere, and returns its process id at once.
   int start(const std::string& tool, const std::vector<std::string>& args) const;
 
+  // The regular files in the directory, by name; and the names of every
+  // entry but the `known` ones (what a run left behind).
+  std::map<std::string, Bytes> files() const;
+  std::vector<std::string> namesBut(const std::vector<std::string>& known) const;
+
   // Runs build/bin/<tool> with the arguments, inside the directory.
   ToolResult run(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {}) const;
 

@@ -1,6 +1,7 @@
 // What the tool runners of both systems share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -27,6 +28,33 @@ Bytes Sandbox::read(const std::string& name) const { return readFile(path(name))
 bool Sandbox::exists(const std::string& name) const {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::symlink_status(path(name), ec));
+}
+
+namespace {
+
+std::string utf8Name(const std::filesystem::path& path) {
+  const std::u8string name = path.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
+std::map<std::string, Bytes> Sandbox::files() const {
+  std::map<std::string, Bytes> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) files[utf8Name(entry.path())] = readFile(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> Sandbox::namesBut(const std::vector<std::string>& known) const {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = utf8Name(entry.path());
+    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+  }
+  return others;
 }
 
 void expectRefused(const ToolResult& result, const std::string& out, const std::string& err,

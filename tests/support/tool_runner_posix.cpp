@@ -201,14 +201,7 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
     close(terminal);
   }
   result.err = readText(errPath);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-    if (!options.readFiles) break;
-    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) {
-      const std::u8string name = entry.path().filename().u8string();
-      result.files[std::string(name.begin(), name.end())] = readFile(entry.path());
-    }
-  }
+  if (options.readFiles) result.files = files();
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/platform.h"
 #include "support/tool_runner.h"
 
 #ifndef KIT_TOOL_DIR
@@ -29,14 +30,6 @@ fs::path makeTempDir() {
     if (fs::create_directory(dir, ec)) return dir;
     if (ec) throw std::runtime_error("cannot make a temporary directory");
   }
-}
-
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
 }
 
 // One argument as the C runtime splits a command line: quoted when it is
@@ -113,7 +106,7 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
     in << options.input;
   }
   std::wstring commandLine = quoted(program.wstring());
-  for (const std::string& arg : args) commandLine += L" " + quoted(widen(arg));
+  for (const std::string& arg : args) commandLine += L" " + quoted(kit::wideOf(arg));
 
   HANDLE in = inheritable(inPath, GENERIC_READ, OPEN_EXISTING);
   HANDLE out = inheritable(outPath, options.stdoutTo.empty() ? GENERIC_WRITE : FILE_APPEND_DATA,
@@ -143,14 +136,7 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
   result.status = static_cast<int>(code);
   result.out = options.stdoutTo.empty() ? readText(outPath) : "";
   result.err = readText(errPath);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-    if (!options.readFiles) break;
-    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) {
-      const std::u8string name = entry.path().filename().u8string();
-      result.files[std::string(name.begin(), name.end())] = readFile(entry.path());
-    }
-  }
+  if (options.readFiles) result.files = files();
   return result;
 }
 

@@ -30,17 +30,6 @@ int waitFor(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The names in the sandbox other than the given ones: temporary files left
-// behind.
-std::vector<std::string> othersIn(const Sandbox& box, const std::vector<std::string>& known) {
-  std::vector<std::string> others;
-  for (const auto& entry : fs::directory_iterator(box.dir())) {
-    const std::string name = entry.path().filename().string();
-    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
-  }
-  return others;
-}
-
 }  // namespace
 
 TEST(Stress, ConcurrentAppendsToOnePairBothLand) {
@@ -98,7 +87,7 @@ TEST(Stress, KillsLeaveNoTemporaryFileAndNoTornImage) {
     usleep(static_cast<useconds_t>(random() % static_cast<unsigned>(whole.count() + 1)));
     ::kill(pid, kill % 2 ? SIGINT : SIGKILL);
     waitFor(pid);
-    left += static_cast<int>(othersIn(box, {"pic.pcx", "c1.rom", "c2.rom"}).size());
+    left += static_cast<int>(box.namesBut({"pic.pcx", "c1.rom", "c2.rom"}).size());
     for (const char* name : {"c1.rom", "c2.rom"}) {
       // The tile's slice, the bytes around it and the last byte tell the old
       // image from the new one.
@@ -114,7 +103,7 @@ TEST(Stress, KillsLeaveNoTemporaryFileAndNoTornImage) {
       const bool isNew = whole && sliceOf(head, 64, 64) == Bytes(64, 0xFF);
       if (!isOld && !isNew) ++torn;
     }
-    for (const std::string& other : othersIn(box, {"pic.pcx", "c1.rom", "c2.rom"})) fs::remove(box.path(other));
+    for (const std::string& other : box.namesBut({"pic.pcx", "c1.rom", "c2.rom"})) fs::remove(box.path(other));
   }
   EXPECT_EQ(left, 0) << "temporary files left by 200 kills";
   EXPECT_EQ(torn, 0) << "images neither old nor new after 200 kills";

@@ -24,17 +24,6 @@ namespace {
 // A picture of one 16x16 tile, every pixel colour `index`.
 Bytes tilePicture(std::uint8_t index) { return testkit::makePcx256(16, 16, Bytes(256, index)); }
 
-// The names in the sandbox other than the given ones: temporary files left
-// behind.
-std::vector<std::string> othersIn(const Sandbox& box, const std::vector<std::string>& known) {
-  std::vector<std::string> others;
-  for (const auto& entry : fs::directory_iterator(box.dir())) {
-    const std::string name = entry.path().filename().string();
-    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
-  }
-  return others;
-}
-
 }  // namespace
 
 TEST(Surroundings, ADescriptorOfTheProcessIsWrittenNotReplaced) {
@@ -141,7 +130,7 @@ TEST(Surroundings, InputsWithoutEndAreRefused) {
   const auto map = box.run("lvlconv", {"0", "/dev/zero", "level.bin"});
   EXPECT_EQ(map.status, 0) << map.err;
   EXPECT_TRUE(box.read("level.bin").empty());
-  EXPECT_EQ(othersIn(box, {"s1.rom", "level.bin"}), std::vector<std::string>{});
+  EXPECT_EQ(box.namesBut({"s1.rom", "level.bin"}), std::vector<std::string>{});
 }
 
 TEST(Surroundings, AStandardOutputThatCannotBeWrittenIsAFailure) {

@@ -18,15 +18,6 @@ constexpr const char* About =
     "Infile: the cell's value plus Offset (decimal, or hex as 0x100), modulo 65536.\n"
     "Cells the file does not hold count as 0.\n";
 
-int fail(const kit::Failure& failure) {
-  kit::reportFailure(Tool, failure);
-  return 1;
-}
-
-}  // namespace
-
-namespace {
-
 int run(int argc, char** argv) {
   const kit::CommandLineStart start = kit::readCommandLine(
       {Tool, "Mapmaker to Neo Geo map converter.\n", "Command syntax is: lvlconv Offset Infile Outfile\n", About, 3, 3,
@@ -35,19 +26,19 @@ int run(int argc, char** argv) {
   if (start.exitNow) return *start.exitNow;
   const std::vector<std::string>& args = start.args;
   const std::optional<int> offset = kit::parseOffset(args[0]);
-  if (!offset) return fail({kit::notANumber(args[0])});
+  if (!offset) return kit::refuse(Tool, kit::Failure{kit::notANumber(args[0])});
   const std::string& infile = args[1];
   const std::string& outfile = args[2];
-  if (kit::Status distinct = kit::checkDistinctFiles({infile, outfile}); !distinct) return fail(distinct.failure());
+  if (kit::Status distinct = kit::checkDistinctFiles({infile, outfile}); !distinct) return kit::refuse(Tool, distinct.failure());
 
   // Nothing behind the largest map's last cell is used, so no more is read.
   const kit::Result<kit::Bytes> read =
       kit::readWholeFile(infile, kit::MapHeaderSize + kit::MapCellRecordSize * kit::MaxMapCells, kit::OverLimit::Cut);
-  if (!read) return fail(kit::fileFailure("cannot open map", infile, read.failure()));
+  if (!read) return kit::refuse(Tool, kit::fileFailure("cannot open map", infile, read.failure()));
   const kit::MapFile map = kit::readMapFile(*read);
   const std::int64_t cells = map.cellCount();
   if (cells < 0 || cells > kit::MaxMapCells) {
-    return fail({"map '" + infile + "' has " + std::to_string(map.firstDimension()) + " x " +
+    return kit::refuse(Tool, kit::Failure{"map '" + infile + "' has " + std::to_string(map.firstDimension()) + " x " +
                  std::to_string(map.secondDimension()) + " = " + std::to_string(cells) + " cells; at most " +
                  std::to_string(kit::MaxMapCells) + " can be converted"});
   }
@@ -57,7 +48,7 @@ int run(int argc, char** argv) {
                               " cells; the other cells count as 0");
   }
   if (kit::Status written = kit::replaceFile("map word file", outfile, kit::writeMapWords(map, *offset)); !written) {
-    return fail(written.failure());
+    return kit::refuse(Tool, written.failure());
   }
   return 0;
 }

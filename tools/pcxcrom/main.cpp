@@ -13,7 +13,6 @@
 #include "convert/tiles.h"
 #include "formats/palette.h"
 #include "formats/sprite_tile.h"
-#include "picture/picture_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -37,51 +36,26 @@ struct SpriteRun {
   kit::PaletteTable palette{};
 };
 
-// Reads the picture band by band and stores its tiles at the run's offset,
-// which then becomes the next offset. False, with the reason told, when the
-// picture cannot be read or is refused; the images and the offset are then
-// unchanged.
+// Stores the picture's tiles at the run's offset, which then becomes the
+// next offset. False, with the reason told, when the picture cannot be read
+// or is refused; the images and the offset are then unchanged.
 bool buildSpriteTiles(const std::string& infile, SpriteRun& run) {
-  kit::Result<kit::PictureReader> picture = kit::openPicture(infile);
-  if (!picture) {
-    kit::reportFailure(Tool, picture.failure());
-    return false;
-  }
-  kit::TileGrid grid;
-  if (!kit::tileGridOf(picture->width(), picture->height(), kit::SpriteTileSide, grid)) {
-    std::printf("Picture must be a multiple of %d.\n", kit::SpriteTileSide);
-    kit::reportFailure(Tool, kit::sizeAdvice(picture->width(), picture->height(), kit::SpriteTileSide));
-    return false;
-  }
-  const std::size_t room = std::min(run.rom1.size(), run.rom2.size());
-  if (kit::Status fits = kit::checkRoom("offset", run.offset, grid.count(), kit::SpriteSliceBytes, room); !fits) {
-    kit::reportFailure(Tool, fits.failure());
-    return false;
-  }
-  if (const std::string note = kit::boundaryNote("offset", run.offset, kit::SpriteSliceBytes); !note.empty()) {
-    kit::reportNote(Tool, note);
-  }
   const std::span<std::uint8_t> images[] = {run.rom1, run.rom2};
-  kit::ColourTally tally;
-  kit::storePictureTiles(*picture, grid, kit::tileKind(kit::TileKind::Sprite), images, run.offset, tally);
-  for (const std::string& note : picture->notes()) kit::reportNote(Tool, note);
-  for (const std::string& note :
-       kit::storingNotes(tally, picture->width(), picture->height(), grid, kit::SpriteTileSide, infile)) {
-    kit::reportNote(Tool, note);
+  bool sizeRefused = false;
+  const kit::Result<kit::StoredPicture> stored = kit::storePictureFile(
+      infile,
+      {kit::tileKind(kit::TileKind::Sprite), images, std::min(run.rom1.size(), run.rom2.size()), run.offset, "offset"},
+      sizeRefused);
+  if (!stored) {
+    if (sizeRefused) std::printf("Picture must be a multiple of %d.\n", kit::SpriteTileSide);
+    kit::reportFailure(Tool, stored.failure());
+    return false;
   }
-  run.palette = kit::paletteWords(picture->palette());
-  run.offset += grid.count() * static_cast<std::int64_t>(kit::SpriteSliceBytes);
+  for (const std::string& note : stored->notes) kit::reportNote(Tool, note);
+  run.palette = stored->palette;
+  run.offset += stored->grid.count() * static_cast<std::int64_t>(kit::SpriteSliceBytes);
   return true;
 }
-
-int fail(const kit::Failure& failure) {
-  kit::reportFailure(Tool, failure);
-  return 1;
-}
-
-}  // namespace
-
-namespace {
 
 int run(int argc, char** argv) {
   const kit::CommandLineStart start = kit::readCommandLine(
@@ -91,7 +65,7 @@ int run(int argc, char** argv) {
   if (start.exitNow) return *start.exitNow;
   const std::vector<std::string>& args = start.args;
   const std::optional<int> offset = kit::parseOffset(args[0]);
-  if (!offset) return fail({kit::notANumber(args[0])});
+  if (!offset) return kit::refuse(Tool, kit::Failure{kit::notANumber(args[0])});
   SpriteRun run;
   run.offset = *offset;
   const std::string& infile = args[1];
@@ -100,7 +74,7 @@ int run(int argc, char** argv) {
   const bool paletteGiven = args.size() > 4;
   const std::string paletteName = paletteGiven ? args[4] : "";
   if (kit::Status distinct = kit::checkDistinctFiles({infile, rom1Name, rom2Name, paletteName}); !distinct) {
-    return fail(distinct.failure());
+    return kit::refuse(Tool, distinct.failure());
   }
 
   // From the read of the existing files to the last rename, no other run
@@ -120,7 +94,7 @@ int run(int argc, char** argv) {
   for (auto [name, image] : {std::pair{&rom1Name, &run.rom1}, std::pair{&rom2Name, &run.rom2}}) {
     kit::Result<kit::Bytes> existing =
         run.offset > 0 ? kit::readExistingRom(*name, SpriteRomImageBytes) : kit::Bytes(SpriteRomImageBytes, 0);
-    if (!existing) return fail(existing.failure());
+    if (!existing) return kit::refuse(Tool, existing.failure());
     *image = std::move(*existing);
   }
 

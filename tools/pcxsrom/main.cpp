@@ -10,7 +10,6 @@
 #include "convert/tiles.h"
 #include "formats/fix_tile.h"
 #include "formats/palette.h"
-#include "picture/picture_file.h"
 
 namespace {
 
@@ -26,48 +25,23 @@ constexpr const char* About =
     "The rest of an existing Rom is kept. Palette, when given, receives the\n"
     "picture's first 16 colours. Prints the byte where the tiles begin.\n";
 
-int fail(const kit::Failure& failure) {
-  kit::reportFailure(Tool, failure);
-  return 1;
-}
-
-// Reads the picture band by band and stores its tiles into the image from
-// `start` on. False, with the reason told, when the picture cannot be read
-// or is refused; the image is then unchanged.
+// Stores the picture's tiles into the image from `start` on. False, with
+// the reason told, when the picture cannot be read or is refused; the image
+// is then unchanged.
 bool buildFixTiles(const std::string& infile, kit::Bytes& rom, std::int64_t start, kit::PaletteTable& palette) {
-  kit::Result<kit::PictureReader> picture = kit::openPicture(infile);
-  if (!picture) {
-    kit::reportFailure(Tool, picture.failure());
-    return false;
-  }
-  kit::TileGrid grid;
-  if (!kit::tileGridOf(picture->width(), picture->height(), kit::FixTileSide, grid)) {
-    std::printf("FIX character width must be a multiple of 8.\n");
-    kit::reportFailure(Tool, kit::sizeAdvice(picture->width(), picture->height(), kit::FixTileSide));
-    return false;
-  }
-  if (kit::Status fits = kit::checkRoom("start offset", start, grid.count(), kit::FixTileBytes, rom.size()); !fits) {
-    kit::reportFailure(Tool, fits.failure());
-    return false;
-  }
-  if (const std::string note = kit::boundaryNote("start offset", start, kit::FixTileBytes); !note.empty()) {
-    kit::reportNote(Tool, note);
-  }
   const std::span<std::uint8_t> image[] = {rom};
-  kit::ColourTally tally;
-  kit::storePictureTiles(*picture, grid, kit::tileKind(kit::TileKind::Fix), image, start, tally);
-  for (const std::string& note : picture->notes()) kit::reportNote(Tool, note);
-  for (const std::string& note :
-       kit::storingNotes(tally, picture->width(), picture->height(), grid, kit::FixTileSide, infile)) {
-    kit::reportNote(Tool, note);
+  bool sizeRefused = false;
+  const kit::Result<kit::StoredPicture> stored = kit::storePictureFile(
+      infile, {kit::tileKind(kit::TileKind::Fix), image, rom.size(), start, "start offset"}, sizeRefused);
+  if (!stored) {
+    if (sizeRefused) std::printf("FIX character width must be a multiple of 8.\n");
+    kit::reportFailure(Tool, stored.failure());
+    return false;
   }
-  palette = kit::paletteWords(picture->palette());
+  for (const std::string& note : stored->notes) kit::reportNote(Tool, note);
+  palette = stored->palette;
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 int run(int argc, char** argv) {
   const kit::CommandLineStart started = kit::readCommandLine(
@@ -77,14 +51,14 @@ int run(int argc, char** argv) {
   if (started.exitNow) return *started.exitNow;
   const std::vector<std::string>& args = started.args;
   const std::optional<int> offset = kit::parseOffset(args[0]);
-  if (!offset) return fail({kit::notANumber(args[0])});
+  if (!offset) return kit::refuse(Tool, kit::Failure{kit::notANumber(args[0])});
   const std::int64_t start = std::int64_t{*offset} + FixStartBase;
   const std::string& infile = args[1];
   const std::string& romName = args[2];
   const bool paletteGiven = args.size() > 3;
   const std::string paletteName = paletteGiven ? args[3] : "";
   if (kit::Status distinct = kit::checkDistinctFiles({infile, romName, paletteName}); !distinct) {
-    return fail(distinct.failure());
+    return kit::refuse(Tool, distinct.failure());
   }
 
   // From the read of the existing files to the last rename, no other run
@@ -92,7 +66,7 @@ int run(int argc, char** argv) {
   const kit::WriteLock lock(Tool, {romName, paletteName});
 
   kit::Result<kit::Bytes> rom = kit::readExistingRom(romName, FixRomImageBytes);
-  if (!rom) return fail(rom.failure());
+  if (!rom) return kit::refuse(Tool, rom.failure());
 
   if (paletteGiven && paletteName.empty()) std::printf("Palette will not be saved.\n");
 
@@ -106,7 +80,7 @@ int run(int argc, char** argv) {
   if (!paletteName.empty()) outputs.push_back({"palette file", paletteName, palette});
   outputs.push_back({"ROM file", romName, *rom});
   const kit::Status written = kit::writeAllOrNothing(outputs);
-  if (!written) return fail(written.failure());
+  if (!written) return kit::refuse(Tool, written.failure());
   std::printf("OffSet: %d\n", static_cast<int>(start));
   return 0;
 }

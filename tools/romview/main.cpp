@@ -52,10 +52,6 @@ kit::Result<kit::PngPalette> readPalette(const std::string& name) {
   return palette;
 }
 
-}  // namespace
-
-namespace {
-
 int run(int argc, char** argv) {
   kit::RomviewOptions options;
   std::string error;
