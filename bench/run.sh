@@ -89,6 +89,6 @@ done
 # pcxcrom on a picture 4 and 16 times as tall: its memory must not grow with
 # the picture's height.
 line=""
-for tag in 256 1024; do line="$line $("$bench/kit_measure" /dev/null "$bin/pcxcrom" 0 "tall$tag.pcx" t1.rom t2.rom | awk '{ print $2 }')"; done
+for tag in 256 1024; do line="$line $("$bench/kit_measure" /dev/null "$bin/pcxcrom" 0 "tall$tag.pcx" t1.rom t2.rom 2>/dev/null | awk '{ print $2 }')"; done
 awk -v l="$line" 'BEGIN { split(l, k, " "); printf "| %-8s | %11d | %11d | %10d |\n", "pcxcrom", k[1], k[2], k[2] - k[1] }'
 echo "(pcxcrom: a 1024x256 and a 1024x1024 picture of 256 colours, both at offset 0)"
