@@ -6,6 +6,10 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/map_writer.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
@@ -181,6 +185,24 @@ TEST(Mistakes, AReadOnlyRomIsRefusedNotReplaced) {
   EXPECT_EQ(result.files.at("c1.rom"), Bytes(128, 0x11));
   EXPECT_EQ(result.files.at("c2.rom"), Bytes(128, 0x22));
 }
+
+#ifdef _WIN32
+TEST(Mistakes, AFileHeldOpenByAnotherProgramIsLeftWhole) {
+  // Another program holds the ROM open without letting it be replaced: the
+  // rename fails with the reason, and the old file stays.
+  Sandbox box;
+  for (const auto& [name, bytes] : startingFiles()) box.write(name, bytes);
+  HANDLE held = CreateFileW(box.path("s1.rom").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto result = box.run("pcxsrom", {"0", "hero.pcx", "s1.rom"});
+  CloseHandle(held);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("pcxsrom: cannot write ROM file 's1.rom': ", 0), 0u) << result.err;
+  EXPECT_EQ(result.files.at("s1.rom"), Bytes(65536, 0x44));
+  EXPECT_EQ(box.namesBut({}).size(), startingFiles().size());
+}
+#endif
 
 TEST(Mistakes, ALongValidNameWorks) {
   // 240 characters: the temporary file beside it must not make it too long.
