@@ -78,7 +78,7 @@ Status decodeSpritePair(const NamedFile& rom1, const NamedFile& rom2, const Name
     std::size_t got1 = 0, got2 = 0;
     if (Status read = readUpTo(rom1, image1, sizeof image1, got1); !read) return read;
     if (Status read = readUpTo(rom2, image2, sizeof image2, got2); !read) return read;
-    std::size_t written = 0;
+    std::size_t tiles = 0;
     bool exhausted = false;
     for (std::size_t t = 0; t < ChunkTiles && !exhausted; ++t) {
       const std::size_t at = t * SpriteSliceBytes;
@@ -87,10 +87,10 @@ Status decodeSpritePair(const NamedFile& rom1, const NamedFile& rom2, const Name
       exhausted = have1 < SpriteSliceBytes || have2 < SpriteSliceBytes;
       if (have1 < SpriteSliceBytes) break;
       std::memset(image2 + at + have2, 0xFF, SpriteSliceBytes - have2);
-      slicesToRecord(image1 + at, image2 + at, records + written);
-      written += SpriteRecordBytes;
+      ++tiles;
     }
-    if (Status done = writeAll(out, records, written); !done) return done;
+    slicesToRecords(image1, image2, tiles, records);
+    if (Status done = writeAll(out, records, tiles * SpriteRecordBytes); !done) return done;
     if (exhausted) return {};
   }
 }
@@ -104,9 +104,7 @@ Status packSpriteRecords(const NamedFile& in, std::uint64_t tiles, const NamedFi
     std::size_t got = 0;
     if (Status read = readUpTo(in, records, count * SpriteRecordBytes, got); !read) return read;
     if (got < count * SpriteRecordBytes) return Failure{"'" + in.name + "' ended before its last tile record"};
-    for (std::size_t t = 0; t < count; ++t) {
-      recordToSlices(records + t * SpriteRecordBytes, image1 + t * SpriteSliceBytes, image2 + t * SpriteSliceBytes);
-    }
+    recordsToSlices(records, count, image1, image2);
     if (Status done = writeAll(rom1, image1, count * SpriteSliceBytes); !done) return done;
     if (Status done = writeAll(rom2, image2, count * SpriteSliceBytes); !done) return done;
     tiles -= count;
