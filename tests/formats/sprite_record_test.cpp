@@ -87,3 +87,18 @@ TEST(SpriteRecord, BlocksHoldThePixelsOfTheirQuarters) {
     }
   }
 }
+
+TEST(SpriteRecord, ManyTilesAtOnceAsOneAtATime) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  constexpr std::size_t Tiles = 37;
+  const Bytes rom1 = randomBytes(random, 64 * Tiles), rom2 = randomBytes(random, 64 * Tiles);
+  Bytes records(128 * Tiles, 0xEE), one(128 * Tiles, 0xEE);
+  kit::slicesToRecords(rom1.data(), rom2.data(), Tiles, records.data());
+  for (std::size_t t = 0; t < Tiles; ++t) kit::slicesToRecord(rom1.data() + 64 * t, rom2.data() + 64 * t, one.data() + 128 * t);
+  EXPECT_EQ(records, one) << "seed " << seed;
+  Bytes back1(64 * Tiles, 0xEE), back2(64 * Tiles, 0xEE);
+  kit::recordsToSlices(records.data(), Tiles, back1.data(), back2.data());
+  EXPECT_EQ(back1, rom1) << "seed " << seed;
+  EXPECT_EQ(back2, rom2) << "seed " << seed;
+}
