@@ -54,19 +54,18 @@ Status checkRoom(const char* label, std::int64_t start, std::int64_t tiles, std:
 
 void ColourTally::add(const std::uint8_t* from, std::size_t width, std::size_t columns, std::size_t rows) {
   for (std::size_t y = 0; y < rows; ++y) {
-    // Branch-free, so that the compiler does a row many pixels at a time.
+    // Three plain loops that the compiler does many pixels at a time. The
+    // smallest colour but 0 is the smallest of v - 1 (mod 256), plus one: 0
+    // becomes 255, which no other colour does.
     const std::uint8_t* row = from + y * width;
+    std::uint8_t most = 0, leastBelow = 255;
     std::uint32_t above = 0;
-    std::uint8_t most = 0, least = 255;
-    for (std::size_t x = 0; x < columns; ++x) {
-      const std::uint8_t v = row[x];
-      above += v > 15;
-      most = std::max(most, v);
-      least = std::min(least, static_cast<std::uint8_t>(v == 0 ? 255 : v));
-    }
+    for (std::size_t x = 0; x < columns; ++x) most = std::max(most, row[x]);
+    for (std::size_t x = 0; x < columns; ++x) leastBelow = std::min(leastBelow, static_cast<std::uint8_t>(row[x] - 1));
+    for (std::size_t x = 0; x < columns; ++x) above += row[x] > 15 ? 1u : 0u;
     above15 += above;
     largest = std::max<unsigned>(largest, most);
-    if (least != 255 || most == 255) smallestButZero = std::min<unsigned>(smallestButZero, least);
+    if (leastBelow != 255) smallestButZero = std::min<unsigned>(smallestButZero, leastBelow + 1u);
   }
 }
 
