@@ -159,7 +159,12 @@ void combinePlanes(const std::uint8_t* planes, std::size_t stride, std::size_t n
   for (std::size_t j = 0; j < needed; ++j) {
     const std::uint64_t pixels = Spread.words[planes[j]] | Spread.words[planes[stride + j]] << 1 |
                                  Spread.words[planes[2 * stride + j]] << 2 | Spread.words[planes[3 * stride + j]] << 3;
-    std::memcpy(row + 8 * j, &pixels, std::min<std::size_t>(8, width - 8 * j));
+    // Eight whole pixels in one store; only the last byte of a row may hold fewer.
+    if (8 * j + 8 <= width) {
+      std::memcpy(row + 8 * j, &pixels, 8);
+    } else {
+      std::memcpy(row + 8 * j, &pixels, width - 8 * j);
+    }
   }
 }
 
