@@ -1,13 +1,13 @@
 #include "common/files.h"
 
-#include "common/output_file.h"
-#include "platform/platform.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "common/output_file.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,8 @@ Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLi
   std::error_code sizeError;
   const std::uintmax_t size = status.type() == fs::file_type::regular ? fs::file_size(path, sizeError) : 0;
   const std::uint64_t most = limit + 1;
-  std::uint64_t capacity = !sizeError && size > 0 ? std::min<std::uint64_t>(size + 1, most) : std::min<std::uint64_t>(1 << 16, most);
+  std::uint64_t capacity =
+      !sizeError && size > 0 ? std::min<std::uint64_t>(size + 1, most) : std::min<std::uint64_t>(1 << 16, most);
   std::size_t filled = 0;
   Bytes bytes;
   for (;;) {
@@ -50,7 +51,9 @@ Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLi
   std::fclose(file);
   if (failed) return Failure{systemReason(err)};
   if (filled > limit) {
-    if (over == OverLimit::Refuse) return Failure{"it holds more than " + std::to_string(limit) + " bytes, the most the kit reads here"};
+    if (over == OverLimit::Refuse) {
+      return Failure{"it holds more than " + std::to_string(limit) + " bytes, the most the kit reads here"};
+    }
     filled = static_cast<std::size_t>(limit);
   }
   bytes.resize(filled);
