@@ -246,3 +246,15 @@ TEST(RomviewCli, Refusals) {
                            {{"s1.rom", Bytes(96, 0x33)}, {"short.pal", Bytes(31, 0)}}, c.err);
   }
 }
+
+TEST(RomviewCli, AMinusWritesThePictureToStandardOutput) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  Sandbox box;
+  box.write("s1.rom", Bytes(32 * 5, 0x21));
+  const auto toFile = box.run("romview", {"fix", "s1.rom", "-o", "font.png"});
+  const auto toStdout = box.run("romview", {"fix", "s1.rom", "-o", "-"});
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+  ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(testkit::toBytes(toStdout.out), toFile.files.at("font.png"));
+  EXPECT_FALSE(box.exists("-"));
+}
