@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -170,6 +171,13 @@ Status OutputFile::finish() {
 
 Status OutputFile::commit() {
   if (Status finished = finish(); !finished) return finished;
+  // The old file stays open through the rename, so that freeing its blocks
+  // (slow for a large file) comes after it, at the close, and not while the
+  // temporary file has a name, where a kill would leave it behind.
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  const std::unique_ptr<std::FILE, Closer> old(temporary_.empty() && !unnamed_ ? nullptr : holdOpen(nameOf(target_)));
   if (unnamed_) {
     for (int attempt = 0;; ++attempt) {
       temporary_ = directory_ / temporaryName();

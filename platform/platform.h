@@ -51,6 +51,12 @@ std::FILE* createUnnamed(const std::string& directory, unsigned mode, bool exact
 // Gives a file made by createUnnamed the name `path`, which must be free.
 bool nameUnnamed(std::FILE* file, const std::string& path, int& error);
 
+// Opens a file that is about to be renamed over, to close it after the
+// rename: the system then frees its blocks at that close rather than inside
+// the rename. Null where a file held open cannot be renamed over (Windows),
+// or when it cannot be opened.
+std::FILE* holdOpen(const std::string& name);
+
 // Gives the file being written the owner and group of the file `like`, where
 // the process may (root replacing a user's file); silently nothing elsewhere.
 void keepOwner(std::FILE* file, const std::string& like);

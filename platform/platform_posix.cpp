@@ -113,6 +113,8 @@ bool nameUnnamed(std::FILE* file, const std::string& path, int& error) {
   return false;
 }
 
+std::FILE* holdOpen(const std::string& name) { return std::fopen(name.c_str(), "rb"); }
+
 void keepOwner(std::FILE* file, const std::string& like) {
   struct stat status {};
   if (stat(like.c_str(), &status) != 0) return;

@@ -97,6 +97,8 @@ bool nameUnnamed(std::FILE*, const std::string&, int& error) {
   return false;
 }
 
+std::FILE* holdOpen(const std::string&) { return nullptr; }
+
 void keepOwner(std::FILE*, const std::string&) {}
 
 // Windows takes no lock on a directory; the runs go on unlocked there.
