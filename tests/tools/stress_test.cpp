@@ -2,7 +2,6 @@
 // kills at every moment of a run. Slow, so labelled apart from the others.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <fstream>
 #include <random>
 
-#include "support/map_writer.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 
