@@ -86,7 +86,10 @@ bool isSameFile(const std::string& a, const std::string& b) {
 }
 
 Status checkDistinctFiles(std::initializer_list<std::string> names) {
-  const std::vector<std::string> list(names);
+  return checkDistinctFiles(std::vector<std::string>(names));
+}
+
+Status checkDistinctFiles(const std::vector<std::string>& list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     for (std::size_t j = i + 1; j < list.size(); ++j) {
       if (list[i].empty() || list[j].empty() || !isSameFile(list[i], list[j])) continue;

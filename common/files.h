@@ -46,6 +46,7 @@ bool isSameFile(const std::string& a, const std::string& b);
 // Refuses when two of the given non-empty names reach the same file: writing
 // one would silently overwrite the other.
 Status checkDistinctFiles(std::initializer_list<std::string> names);
+Status checkDistinctFiles(const std::vector<std::string>& names);
 
 // Makes `bytes` the whole new content of the file `name`, through an
 // OutputFile: a failure at any moment leaves the old file or the new one,

@@ -211,7 +211,10 @@ void sayWaiting(const std::string& directory) {
 
 }  // namespace
 
-WriteLock::WriteLock(const char* tool, std::initializer_list<std::string> names) {
+WriteLock::WriteLock(const char* tool, std::initializer_list<std::string> names)
+    : WriteLock(tool, std::vector<std::string>(names)) {}
+
+WriteLock::WriteLock(const char* tool, const std::vector<std::string>& names) {
   waitingTool = tool;
   // The directories where the names lead, each once and in one order, so
   // that two runs never wait for each other.

@@ -71,6 +71,7 @@ class OutputFile {
 class WriteLock {
  public:
   WriteLock(const char* tool, std::initializer_list<std::string> names);
+  WriteLock(const char* tool, const std::vector<std::string>& names);
   ~WriteLock();
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;

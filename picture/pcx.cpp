@@ -180,11 +180,11 @@ Result<PcxRows> PcxRows::open(std::span<const std::uint8_t> file, std::int64_t m
   rows.planes_ = h.planes;
   rows.planar_ = is16Colours(h);
   if (rows.planar_) {
-    for (std::size_t i = 0; i < 48; ++i) rows.palette_[i] = file[16 + i] >> 2;
+    std::copy_n(file.begin() + 16, 48, rows.fullPalette_.begin());
   } else {
-    const std::size_t start = file.size() - PcxPaletteSize;
-    for (std::size_t i = 0; i < PcxPaletteSize; ++i) rows.palette_[i] = file[start + i] >> 2;
+    std::copy_n(file.end() - PcxPaletteSize, PcxPaletteSize, rows.fullPalette_.begin());
   }
+  for (std::size_t i = 0; i < PcxPaletteSize; ++i) rows.palette_[i] = rows.fullPalette_[i] >> 2;
   // A plane row holds `needed` bytes of pixels; writers may pad it to a longer
   // bytes-per-line count, whose extra bytes are decoded and dropped.
   const std::size_t width = static_cast<std::size_t>(rows.width_);

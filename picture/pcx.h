@@ -24,6 +24,8 @@ class PcxRows {
   std::int32_t width() const { return width_; }
   std::int32_t height() const { return height_; }
   const std::array<std::uint8_t, 768>& palette() const { return palette_; }
+  // The palette as the file holds it: 8 bits per component.
+  const std::array<std::uint8_t, 768>& fullPalette() const { return fullPalette_; }
 
   // Decodes the next `count` rows (fewer at the bottom) into `into`, rows
   // `width` bytes apart.
@@ -36,7 +38,7 @@ class PcxRows {
   PcxRows() = default;
   std::span<const std::uint8_t> file_;
   std::int32_t width_ = 0, height_ = 0, next_ = 0;
-  std::array<std::uint8_t, 768> palette_{};
+  std::array<std::uint8_t, 768> palette_{}, fullPalette_{};
   std::size_t planes_ = 0, needed_ = 0, rowBytes_ = 0, at_ = 0, dataEnd_ = 0;
   bool planar_ = false, marked_ = false, ranOut_ = false;
   std::int32_t firstRowPastTheData_ = -1;

@@ -65,4 +65,27 @@ Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::strin
   return image;
 }
 
+Result<ColourPicture> loadColourPicture(const std::string& name, std::vector<std::string>& notes) {
+  Result<Bytes> read = readWholeFile(name, PictureFileLimit);
+  if (!read) return fileFailure("cannot read picture", name, read.failure());
+  ColourPicture picture;
+  if (hasPngSignature(*read)) {
+    if (Status decoded = decodeColourPng(*read, picture); !decoded) {
+      return fileFailure("cannot read picture", name, decoded.failure());
+    }
+    return picture;
+  }
+  Result<PcxRows> rows = PcxRows::open(*read);
+  if (!rows) return fileFailure("cannot read picture", name, rows.failure());
+  picture.width = rows->width();
+  picture.height = rows->height();
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  rows->read(picture.height, picture.pixels.data());
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) picture.palette[i][c] = rows->fullPalette()[3 * i + c];
+  }
+  for (const std::string& note : rows->notes()) notes.push_back("'" + name + "': " + note);
+  return picture;
+}
+
 }  // namespace kit

@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/result.h"
+#include "picture/colour_picture.h"
 #include "picture/indexed_image.h"
 #include "picture/pcx.h"
 

@@ -32,8 +32,16 @@ Status decodePng(std::span<const std::uint8_t>, IndexedImage&, std::int64_t) {
 
 int compressionFor(std::span<const std::uint8_t>) { return 0; }
 
+Status decodeColourPng(std::span<const std::uint8_t>, ColourPicture&, std::int64_t) {
+  return Failure{"this build of the kit reads no PNG pictures; save the picture as PCX"};
+}
+
 Status encodeIndexedPng(std::uint32_t, std::uint32_t, const PngPalette&, bool, int, const PngRowSource&,
                         const PngSink&) {
+  return Failure{"this build of the kit writes no PNG pictures"};
+}
+
+Status encodeRgbaPng(std::uint32_t, std::uint32_t, int, const PngRowSource&, const PngSink&) {
   return Failure{"this build of the kit writes no PNG pictures"};
 }
 
@@ -114,6 +122,54 @@ bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& i
   return true;
 }
 
+// Reads any PNG: indexed pictures as indices, all others as RGBA.
+bool readColour(png_structp png, png_infop info, PngRead& read, ColourPicture& picture, std::int64_t maxPixels) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &read, readBytes);
+  png_set_user_limits(png, 65535, 65535);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (std::int64_t{width} * height > maxPixels) {
+    read.stopped = Failure{tooLargeReason(width, height, maxPixels)};
+    return false;
+  }
+  const int type = png_get_color_type(png, info);
+  picture.indexed = type == PNG_COLOR_TYPE_PALETTE;
+  if (picture.indexed) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);  // low bit depths to 8, a tRNS colour to alpha
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if ((type & PNG_COLOR_MASK_ALPHA) == 0) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t bytesPerPixel = picture.indexed ? 1 : 4;
+  if (png_get_rowbytes(png, info) != width * bytesPerPixel) {
+    read.stopped = Failure{"the PNG's rows are not of the expected size"};
+    return false;
+  }
+  picture.width = static_cast<std::int32_t>(width);
+  picture.height = static_cast<std::int32_t>(height);
+  picture.pixels.assign(static_cast<std::size_t>(width) * height * bytesPerPixel, 0);
+  read.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    read.rows[y] = picture.pixels.data() + static_cast<std::size_t>(y) * width * bytesPerPixel;
+  }
+  png_read_image(png, read.rows.data());
+  png_read_end(png, nullptr);
+  picture.palette = {};
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (picture.indexed && png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE) {
+    for (int i = 0; i < std::min(entries, 256); ++i) picture.palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
+  }
+  return true;
+}
+
 // A chunk may claim any length up to 2 GiB, and libpng sets aside memory for
 // some chunks from the length alone before it reads them. So every chunk up
 // to IEND must lie inside the file before libpng sees it.
@@ -178,6 +234,26 @@ bool writeIndexed(png_structp png, png_infop info, PngWrite& write, std::uint32_
   return true;
 }
 
+bool writeRgba(png_structp png, png_infop info, PngWrite& write, std::uint32_t width, std::uint32_t height, int level,
+               const PngRowSource& rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &write, writeBytes, flushNothing);
+  png_set_user_limits(png, PngSideLimit, PngSideLimit);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, level);
+  png_write_info(png, info);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (Status made = rows(y, write.row.data()); !made) {
+      write.stopped = made.failure();
+      return false;
+    }
+    png_write_row(png, write.row.data());
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 int compressionFor(std::span<const std::uint8_t> sample) {
@@ -222,6 +298,43 @@ Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPale
     return Failure{"out of memory"};
   }
   const bool ok = writeIndexed(png, info, write, width, height, palette, transparent, level, rows);
+  png_destroy_write_struct(&png, &info);
+  if (ok) return {};
+  if (write.stopped) return *write.stopped;
+  return Failure{"cannot encode the PNG: " + write.libpngError};
+}
+
+Status decodeColourPng(std::span<const std::uint8_t> file, ColourPicture& picture, std::int64_t maxPixels) {
+  if (hasPngSignature(file)) {
+    if (Status fits = chunksFitTheFile(file); !fits) return fits;
+  }
+  PngRead read;
+  read.file = file;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return Failure{"out of memory"};
+  }
+  const bool ok = readColour(png, info, read, picture, maxPixels);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (ok) return {};
+  if (read.stopped) return *read.stopped;
+  return Failure{"corrupt PNG: " + read.libpngError};
+}
+
+Status encodeRgbaPng(std::uint32_t width, std::uint32_t height, int level, const PngRowSource& rows,
+                     const PngSink& sink) {
+  PngWrite write;
+  write.sink = &sink;
+  write.row.resize(std::size_t{width} * 4);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, onError, onWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return Failure{"out of memory"};
+  }
+  const bool ok = writeRgba(png, info, write, width, height, level, rows);
   png_destroy_write_struct(&png, &info);
   if (ok) return {};
   if (write.stopped) return *write.stopped;

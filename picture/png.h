@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "picture/colour_picture.h"
 #include "picture/indexed_image.h"
 
 // PNG pictures through libpng, the one place that speaks to it. A build
@@ -24,6 +25,12 @@ bool hasPngSignature(std::span<const std::uint8_t> file);
 // define set to 0. Refused with a reason for a PNG that is not indexed, is
 // corrupt, or has more than `maxPixels` pixels.
 Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels = MaxPicturePixels);
+
+// Decodes any PNG into `picture`: an indexed PNG as its indices and palette,
+// every other kind as red, green, blue and alpha of 8 bits (grey becomes
+// RGB, 16-bit samples are rounded to 8, a missing alpha is opaque).
+Status decodeColourPng(std::span<const std::uint8_t> file, ColourPicture& picture,
+                       std::int64_t maxPixels = MaxPicturePixels);
 
 // The 16 colours of a written PNG, 8 bits of red, green and blue each.
 using PngPalette = std::array<std::array<std::uint8_t, 3>, 16>;
@@ -48,5 +55,10 @@ inline constexpr std::uint32_t PngSideLimit = 0x7FFFFFFF;
 // small enough for tiles). The caller keeps both sides within PngSideLimit.
 Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPalette& palette, bool transparent,
                         int level, const PngRowSource& rows, const PngSink& sink);
+
+// Encodes a true-colour PNG with alpha: `rows` fills 4 * width bytes of red,
+// green, blue and alpha per row.
+Status encodeRgbaPng(std::uint32_t width, std::uint32_t height, int level, const PngRowSource& rows,
+                     const PngSink& sink);
 
 }  // namespace kit

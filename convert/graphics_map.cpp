@@ -1,0 +1,184 @@
+#include "convert/graphics_map.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kit {
+
+namespace {
+
+using nlohmann::json;
+
+std::string quoted(const std::string& text) { return json(text).dump(); }
+
+template <typename Item, typename Write>
+void list(std::string& out, const std::vector<Item>& items, Write write) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ", ";
+    write(items[i]);
+  }
+  out += ']';
+}
+
+void writeFrame(std::string& out, const SpriteFrameMap& frame) {
+  out += "{\"x\": " + std::to_string(frame.x) + ", \"y\": " + std::to_string(frame.y);
+  if (!frame.phases.empty()) {
+    out += ", \"phases\": ";
+    list(out, frame.phases, [&](const std::array<std::int32_t, 2>& at) {
+      out += '[' + std::to_string(at[0]) + ", " + std::to_string(at[1]) + ']';
+    });
+  }
+  out += ", \"strips\": ";
+  list(out, frame.strips, [&](const std::vector<WordPair>& strip) {
+    list(out, strip, [&](const WordPair& pair) {
+      out += '[' + std::to_string(pair[0]) + ", " + std::to_string(pair[1]) + ']';
+    });
+  });
+  out += '}';
+}
+
+void writeCell(std::string& out, const FixCellMap& cell) {
+  out += "{\"x\": " + std::to_string(cell.x) + ", \"y\": " + std::to_string(cell.y) + ", \"words\": ";
+  list(out, cell.words, [&](const std::vector<std::uint16_t>& row) {
+    list(out, row, [&](std::uint16_t word) { out += std::to_string(word); });
+  });
+  out += '}';
+}
+
+// Items of an asset, one per line.
+template <typename Item, typename Write>
+void lines(std::string& out, const std::vector<Item>& items, Write write) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += i > 0 ? ",\n      " : "\n      ";
+    write(out, items[i]);
+  }
+  out += items.empty() ? "]" : "\n    ]";
+}
+
+template <typename T>
+T number(const json& value, const char* key, T most) {
+  const json& v = value.at(key);
+  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::uint64_t>() > static_cast<std::uint64_t>(most)) {
+    throw std::out_of_range(std::string("'") + key + "' is not a whole number from 0 to " + std::to_string(most));
+  }
+  return static_cast<T>(v.get<std::uint64_t>());
+}
+
+std::uint16_t word(const json& v) {
+  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 0xFFFF) {
+    throw std::out_of_range("a word is not a whole number from 0 to 65535");
+  }
+  return static_cast<std::uint16_t>(v.get<std::int64_t>());
+}
+
+constexpr std::int32_t Side = 1 << 16;  // larger than any picture the kit reads
+
+}  // namespace
+
+std::string graphicsMapJson(const GraphicsMap& map) {
+  std::string out = "{\n  \"root\": " + quoted(map.root) + ",\n";
+  out += "  \"palettes\": {\"file\": " + quoted(map.palettes) + ", \"count\": " + std::to_string(map.paletteCount) +
+         "},\n";
+  out += "  \"sprite_rom\": {\"c1\": " + quoted(map.c1) + ", \"c2\": " + quoted(map.c2) +
+         ", \"image_bytes\": " + std::to_string(map.imageBytes) + ", \"tiles\": " + std::to_string(map.spriteTiles) +
+         "},\n";
+  out += "  \"fix_rom\": {\"s1\": " + quoted(map.s1) + ", \"tiles\": " + std::to_string(map.fixTiles) + "},\n";
+  out += "  \"sprites\": [";
+  for (std::size_t i = 0; i < map.sprites.size(); ++i) {
+    const SpriteAssetMap& a = map.sprites[i];
+    out += i > 0 ? ",\n    " : "\n    ";
+    out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) +
+           ", \"frame_width\": " + std::to_string(a.frameWidth) + ", \"frame_height\": " + std::to_string(a.frameHeight) +
+           ", \"autoanim\": " + std::to_string(a.autoAnimation) + ", \"frames\": ";
+    lines(out, a.frames, writeFrame);
+    out += '}';
+  }
+  out += map.sprites.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"fixes\": [";
+  for (std::size_t i = 0; i < map.fixes.size(); ++i) {
+    const FixAssetMap& a = map.fixes[i];
+    out += i > 0 ? ",\n    " : "\n    ";
+    out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) +
+           ", \"cell_width\": " + std::to_string(a.cellWidth) + ", \"cell_height\": " + std::to_string(a.cellHeight) +
+           ", \"cells\": ";
+    lines(out, a.cells, writeCell);
+    out += '}';
+  }
+  out += map.fixes.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+Result<GraphicsMap> parseGraphicsMap(std::string_view text) {
+  const json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return Failure{"not JSON"};
+  GraphicsMap map;
+  try {
+    map.root = doc.value("root", std::string("."));
+    map.palettes = doc.at("palettes").at("file").get<std::string>();
+    map.paletteCount = number<std::uint32_t>(doc.at("palettes"), "count", 256);
+    const json& sprite = doc.at("sprite_rom");
+    map.c1 = sprite.at("c1").get<std::string>();
+    map.c2 = sprite.at("c2").get<std::string>();
+    map.imageBytes = number<std::uint64_t>(sprite, "image_bytes", std::uint64_t{1} << 26);
+    map.spriteTiles = number<std::uint32_t>(sprite, "tiles", std::uint32_t{1} << 20);
+    map.s1 = doc.at("fix_rom").at("s1").get<std::string>();
+    map.fixTiles = number<std::uint32_t>(doc.at("fix_rom"), "tiles", 4096);
+    for (const json& a : doc.at("sprites")) {
+      SpriteAssetMap asset;
+      asset.name = a.at("name").get<std::string>();
+      asset.picture = a.at("picture").get<std::string>();
+      asset.frameWidth = number<std::int32_t>(a, "frame_width", Side);
+      asset.frameHeight = number<std::int32_t>(a, "frame_height", Side);
+      asset.autoAnimation = number<int>(a, "autoanim", 8);
+      for (const json& f : a.at("frames")) {
+        SpriteFrameMap frame;
+        frame.x = number<std::int32_t>(f, "x", Side);
+        frame.y = number<std::int32_t>(f, "y", Side);
+        if (f.contains("phases")) {
+          for (const json& p : f.at("phases")) {
+            if (!p.is_array() || p.size() != 2) throw std::out_of_range("a phase is not [x, y]");
+            json at = {{"x", p[0]}, {"y", p[1]}};
+            frame.phases.push_back({number<std::int32_t>(at, "x", Side), number<std::int32_t>(at, "y", Side)});
+          }
+        }
+        for (const json& s : f.at("strips")) {
+          std::vector<WordPair> strip;
+          for (const json& pair : s) {
+            if (!pair.is_array() || pair.size() != 2) throw std::out_of_range("a strip entry is not [word, word]");
+            strip.push_back({word(pair[0]), word(pair[1])});
+          }
+          frame.strips.push_back(std::move(strip));
+        }
+        asset.frames.push_back(std::move(frame));
+      }
+      map.sprites.push_back(std::move(asset));
+    }
+    for (const json& a : doc.at("fixes")) {
+      FixAssetMap asset;
+      asset.name = a.at("name").get<std::string>();
+      asset.picture = a.at("picture").get<std::string>();
+      asset.cellWidth = number<std::int32_t>(a, "cell_width", Side);
+      asset.cellHeight = number<std::int32_t>(a, "cell_height", Side);
+      for (const json& c : a.at("cells")) {
+        FixCellMap cell;
+        cell.x = number<std::int32_t>(c, "x", Side);
+        cell.y = number<std::int32_t>(c, "y", Side);
+        for (const json& row : c.at("words")) {
+          std::vector<std::uint16_t> words;
+          for (const json& w : row) words.push_back(word(w));
+          cell.words.push_back(std::move(words));
+        }
+        asset.cells.push_back(std::move(cell));
+      }
+      map.fixes.push_back(std::move(asset));
+    }
+  } catch (const json::exception& e) {
+    return Failure{std::string("not a graphics map: ") + e.what()};
+  } catch (const std::out_of_range& e) {
+    return Failure{std::string("not a graphics map: ") + e.what()};
+  }
+  return map;
+}
+
+}  // namespace kit

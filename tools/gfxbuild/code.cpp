@@ -1,0 +1,184 @@
+#include "tools/gfxbuild/code.h"
+
+#include <cstdio>
+
+namespace kit {
+
+namespace {
+
+std::string upper(std::string name) {
+  for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return name;
+}
+
+std::string hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+std::string baseName(const std::string& file) {
+  const std::size_t slash = file.find_last_of("/\\");
+  return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// One asset's numbers, in the order both languages list them.
+struct Constant {
+  std::string name;
+  unsigned value;
+  std::string about;
+};
+
+std::vector<Constant> spriteConstants(const SpriteAssetMap& map, const AssetSummary& s) {
+  const std::string n = upper(map.name);
+  std::vector<Constant> c = {
+      {n + "_FIRST_TILE", s.firstTile, "the lowest tile it added"},
+      {n + "_TILE_COUNT", s.tileCount, "tiles it added to the sprite ROM"},
+      {n + "_FRAME_COUNT", static_cast<unsigned>(map.frames.size()), "frames in the map"},
+      {n + "_WIDTH", static_cast<unsigned>(s.widthTiles), "strips per frame"},
+      {n + "_HEIGHT", static_cast<unsigned>(s.heightTiles), "tiles per strip"},
+  };
+  if (map.autoAnimation) c.push_back({n + "_PHASES", static_cast<unsigned>(map.autoAnimation), "auto-animation"});
+  return c;
+}
+
+std::vector<Constant> fixConstants(const FixAssetMap& map, const AssetSummary& s) {
+  const std::string n = upper(map.name);
+  return {
+      {n + "_FIRST_TILE", s.firstTile, "the lowest tile it added"},
+      {n + "_TILE_COUNT", s.tileCount, "tiles it added to the fix ROM"},
+      {n + "_CELL_COUNT", static_cast<unsigned>(map.cells.size()), "cells"},
+      {n + "_WIDTH", static_cast<unsigned>(s.widthTiles), "tiles across a cell"},
+      {n + "_HEIGHT", static_cast<unsigned>(s.heightTiles), "tiles down a cell"},
+  };
+}
+
+std::vector<unsigned> frameWords(const SpriteFrameMap& frame) {
+  std::vector<unsigned> words;
+  for (const auto& strip : frame.strips) {
+    for (const WordPair& pair : strip) {
+      words.push_back(pair[0]);
+      words.push_back(pair[1]);
+    }
+  }
+  return words;
+}
+
+std::vector<unsigned> cellWords(const FixCellMap& cell) {
+  std::vector<unsigned> words;
+  for (const auto& row : cell.words) words.insert(words.end(), row.begin(), row.end());
+  return words;
+}
+
+// Writes the data in one language's words.
+struct Language {
+  std::string comment, commentEnd;        // around a comment
+  std::string (*constant)(const Constant&);
+  std::string label;                      // after a label's name
+  std::string words;                      // the directive, with its indent
+  std::string prefix;                     // before a hex number
+};
+
+std::string lines(const Language& l, const std::string& directive, const std::vector<unsigned>& values, int digits) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); i += 8) {
+    out += directive;
+    for (std::size_t j = i; j < std::min(values.size(), i + 8); ++j) {
+      out += (j > i ? ", " : " ") + l.prefix + hex(values[j], digits);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string assembly(const Description& d, const BuiltSet& set, const Language& l) {
+  std::string out = l.comment + " Made by gfxbuild from " + baseName(d.file) + "; do not edit." + l.commentEnd + "\n\n";
+  out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.paletteWords.size()), "palettes"}) + "\n";
+  out += "gfx_palettes" + l.label + "\n";
+  for (const PaletteWords& p : set.paletteWords) out += lines(l, l.words, std::vector<unsigned>(p.begin(), p.end()), 4);
+  for (std::size_t a = 0; a < set.map.sprites.size(); ++a) {
+    const SpriteAssetMap& map = set.map.sprites[a];
+    out += "\n" + l.comment + " sprite " + map.name + ": " + map.picture + ", a word pair per tile, strip by strip" +
+           l.commentEnd + "\n";
+    for (const Constant& c : spriteConstants(map, set.sprites[a])) out += l.constant(c);
+    out += map.name + "_palettes" + l.label + "\n";
+    out += lines(l, l.words, std::vector<unsigned>(set.sprites[a].palettes.begin(), set.sprites[a].palettes.end()), 4);
+    for (std::size_t f = 0; f < map.frames.size(); ++f) {
+      out += map.name + "_frame" + std::to_string(f) + l.label + "\n";
+      out += lines(l, l.words, frameWords(map.frames[f]), 4);
+    }
+  }
+  for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
+    const FixAssetMap& map = set.map.fixes[a];
+    out += "\n" + l.comment + " fix " + map.name + ": " + map.picture + ", a word per tile, cell by cell" + l.commentEnd +
+           "\n";
+    for (const Constant& c : fixConstants(map, set.fixes[a])) out += l.constant(c);
+    out += map.name + "_cells" + l.label + "\n";
+    for (const FixCellMap& cell : map.cells) out += lines(l, l.words, cellWords(cell), 4);
+  }
+  return out;
+}
+
+std::string gnuConstant(const Constant& c) { return ".equ " + c.name + ", " + std::to_string(c.value) + "\n"; }
+std::string motorolaConstant(const Constant& c) { return c.name + " equ " + std::to_string(c.value) + "\n"; }
+
+std::string cList(const std::vector<unsigned>& values, int digits, const std::string& indent) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += (i % 8 == 0 ? (i ? ",\n" : "") + indent : ", ") + "0x" + hex(values[i], digits);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string cHeader(const Description& d, const BuiltSet& set) {
+  std::string out = "/* Made by gfxbuild from " + baseName(d.file) + "; do not edit. */\n";
+  std::string guard = "GFXBUILD_";
+  for (char c : upper(baseName(d.cHeader))) guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
+  out += "#define GFX_PALETTE_COUNT " + std::to_string(set.paletteWords.size()) + "\n";
+  out += "static const uint16_t gfx_palettes[" + std::to_string(set.paletteWords.size()) + "][16] = {\n";
+  for (const PaletteWords& p : set.paletteWords) {
+    out += "  {\n" + cList(std::vector<unsigned>(p.begin(), p.end()), 4, "    ") + "},\n";
+  }
+  out += "};\n";
+  for (std::size_t a = 0; a < set.map.sprites.size(); ++a) {
+    const SpriteAssetMap& map = set.map.sprites[a];
+    const AssetSummary& s = set.sprites[a];
+    out += "\n/* sprite " + map.name + ": " + map.picture + "; each frame a word pair per tile, strip by strip */\n";
+    for (const Constant& c : spriteConstants(map, s)) out += "#define " + c.name + " " + std::to_string(c.value) + "\n";
+    out += "static const uint8_t " + map.name + "_palettes[] = {" +
+           (s.palettes.empty() ? std::string("0") : cList({s.palettes.begin(), s.palettes.end()}, 2, "")) + "};\n";
+    for (std::size_t f = 0; f < map.frames.size(); ++f) {
+      const std::vector<unsigned> words = frameWords(map.frames[f]);
+      out += "static const uint16_t " + map.name + "_frame" + std::to_string(f) + "[" + std::to_string(words.size()) +
+             "] = {\n" + cList(words, 4, "  ") + "};\n";
+    }
+    out += "static const uint16_t* const " + map.name + "_frames[" + std::to_string(map.frames.size()) + "] = {";
+    for (std::size_t f = 0; f < map.frames.size(); ++f) out += (f ? ", " : "") + map.name + "_frame" + std::to_string(f);
+    out += "};\n";
+  }
+  for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
+    const FixAssetMap& map = set.map.fixes[a];
+    const AssetSummary& s = set.fixes[a];
+    out += "\n/* fix " + map.name + ": " + map.picture + "; each cell's words row by row */\n";
+    for (const Constant& c : fixConstants(map, s)) out += "#define " + c.name + " " + std::to_string(c.value) + "\n";
+    const std::size_t perCell = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
+    out += "static const uint16_t " + map.name + "_cells[" + std::to_string(map.cells.size()) + "][" +
+           std::to_string(perCell) + "] = {\n";
+    for (const FixCellMap& cell : map.cells) out += "  {" + cList(cellWords(cell), 4, "") + "},\n";
+    out += "};\n";
+  }
+  out += "\n#endif\n";
+  return out;
+}
+
+std::string asmInclude(const Description& d, const BuiltSet& set) {
+  if (d.asmSyntax == AsmSyntax::Motorola) {
+    return assembly(d, set, Language{";", "", motorolaConstant, ":", "    dc.w", "$"});
+  }
+  return assembly(d, set, Language{"/*", " */", gnuConstant, ":", "    .word", "0x"});
+}
+
+}  // namespace kit
