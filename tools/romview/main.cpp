@@ -1,11 +1,13 @@
 // romview: draws the tiles of a sprite ROM pair, a fix ROM, a decoded sprite
-// file or a planar tile file as an indexed PNG.
+// file or a planar tile file as an indexed PNG, or a set that gfxbuild built
+// as its pictures.
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "formats/palette.h"
 #include "picture/png.h"
 #include "platform/platform.h"
+#include "tools/romview/draw_set.h"
 #include "tools/romview/options.h"
 
 namespace {
@@ -52,6 +55,50 @@ kit::Result<kit::PngPalette> readPalette(const std::string& name) {
   return palette;
 }
 
+// Writes a PNG through `encode` to the output: standard output, or a
+// temporary file that replaces the output once whole.
+int writePicture(const std::string& name, const std::function<kit::Status(const kit::PngSink&)>& encode) {
+  std::optional<kit::OutputFile> output;
+  std::FILE* stream = stdout;
+  if (name == "-") {
+    kit::setBinary(stdout);
+  } else {
+    kit::Result<kit::OutputFile> created = kit::OutputFile::create("picture", name);
+    if (!created) return fail(created.reason());
+    output.emplace(std::move(*created));
+    stream = output->stream();
+  }
+  const kit::Status encoded = encode([&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
+    if (std::fwrite(bytes, 1, size, stream) == size) return {};
+    return kit::Failure{"cannot write picture '" + name + "': " + kit::systemReason(errno)};
+  });
+  if (!encoded) return fail(encoded.reason());
+  if (output) {
+    if (kit::Status committed = output->commit(); !committed) return fail(committed.reason());
+  }
+  return 0;
+}
+
+int drawSet(const kit::RomviewOptions& options) {
+  if (options.output != "-") {
+    if (kit::Status distinct = kit::checkDistinctFiles({options.inputs[0], options.output}); !distinct) {
+      return fail(distinct.reason());
+    }
+  }
+  const kit::Result<kit::DrawnSet> drawn = kit::drawGraphicsSet(options.inputs[0], options.asset);
+  if (!drawn) return fail(drawn.reason());
+  const std::size_t stride = std::size_t{drawn->width} * 4;
+  return writePicture(options.output, [&](const kit::PngSink& sink) {
+    return kit::encodeRgbaPng(
+        drawn->width, drawn->height, options.compression.value_or(6),
+        [&](std::uint32_t y, std::uint8_t* row) -> kit::Status {
+          std::copy_n(&drawn->rgba[y * stride], stride, row);
+          return {};
+        },
+        sink);
+  });
+}
+
 int run(int argc, char** argv) {
   kit::RomviewOptions options;
   std::string error;
@@ -67,6 +114,9 @@ int run(int argc, char** argv) {
     std::printf("romview %s\n", KIT_VERSION);
     return 0;
   }
+
+  if (options.graphicsSet) return drawSet(options);
+  if (!options.asset.empty()) return fail("--asset chooses an asset of a gfx map; this is a tile file");
 
   // No input, the palette included, may be the picture written.
   std::vector<std::string> inputs = options.inputs;
@@ -141,30 +191,12 @@ int run(int argc, char** argv) {
                 std::to_string(kit::PngSideLimit) + "); draw fewer tiles (--count) or more to a row (--columns)");
   }
 
-  // The picture goes out row band by row band as it is drawn: to standard
-  // output, or to a temporary file that replaces the output once whole.
-  std::optional<kit::OutputFile> output;
-  std::FILE* stream = stdout;
-  if (toStdout) {
-    kit::setBinary(stdout);
-  } else {
-    kit::Result<kit::OutputFile> created = kit::OutputFile::create("picture", options.output);
-    if (!created) return fail(created.reason());
-    output.emplace(std::move(*created));
-    stream = output->stream();
-  }
-  const kit::Status encoded = kit::encodeIndexedPng(
-      sheet.width(), static_cast<std::uint32_t>(sheet.height()), palette, options.transparent, level,
-      [&](std::uint32_t y, std::uint8_t* row) { return sheet.row(y, row); },
-      [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
-        if (std::fwrite(bytes, 1, size, stream) == size) return {};
-        return kit::Failure{"cannot write picture '" + options.output + "': " + kit::systemReason(errno)};
-      });
-  if (!encoded) return fail(encoded.reason());
-  if (output) {
-    if (kit::Status committed = output->commit(); !committed) return fail(committed.reason());
-  }
-  return 0;
+  // The picture goes out row band by row band as it is drawn.
+  return writePicture(options.output, [&](const kit::PngSink& sink) {
+    return kit::encodeIndexedPng(
+        sheet.width(), static_cast<std::uint32_t>(sheet.height()), palette, options.transparent, level,
+        [&](std::uint32_t y, std::uint8_t* row) { return sheet.row(y, row); }, sink);
+  });
 }
 
 }  // namespace

@@ -1,19 +1,23 @@
 #include "tools/romview/options.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
 
 namespace kit {
 
 const char* RomviewUsage =
     "Usage: romview KIND FILE... -o PICTURE.png [options]\n"
     "Draws the tiles of a file the kit writes as an indexed PNG whose pixel values\n"
-    "are the colour numbers 0 to 15.\n"
+    "are the colour numbers 0 to 15, or a built graphics set as its pictures.\n"
     "\n"
     "Kinds:\n"
     "  sprite ROM1 ROM2   a sprite ROM pair (16x16 tiles)\n"
     "  fix ROM            a fix ROM (8x8 tiles)\n"
     "  decoded FILE       a decoded sprite file, as cromdump writes it\n"
     "  planar FILE        a planar tile file, as sromdump writes it\n"
+    "  gfx MAP.json       a set that gfxbuild built: each asset's frames and cells\n"
+    "                     drawn through its map, flips and palettes, in true colour,\n"
+    "                     at their places in the source picture (the assets one\n"
+    "                     below the other)\n"
     "\n"
     "Options:\n"
     "  -o FILE            the PNG to write (-: standard output)\n"
@@ -22,84 +26,61 @@ const char* RomviewUsage =
     "  --columns N        tiles per row (default 16)\n"
     "  --first T          the first tile to draw (default 0)\n"
     "  --count N          how many tiles to draw (default: to the end)\n"
+    "  --asset NAME       gfx: draw only this asset\n"
     "  --compression N    zlib's level, 0 to 9 (default: 1, fast, or 0 for data that\n"
     "                     does not compress; 9: the smallest file)\n"
     "  --help             this text\n"
     "  --version          the version\n";
 
-namespace {
-
-bool parseNumber(const std::string& text, std::uint64_t& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
-}  // namespace
-
 bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& options, std::string& error) {
+  CLI::App app{"romview", "romview"};
+  app.set_help_flag("-h,--help");
   std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return true;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      return true;
-    }
-    if (arg == "--transparent") {
-      options.transparent = true;
-      continue;
-    }
-    if (arg == "-o" || arg == "--palette" || arg == "--columns" || arg == "--first" || arg == "--count" ||
-        arg == "--compression") {
-      if (i + 1 == args.size()) {
-        error = "option '" + arg + "' needs a value";
-        return false;
-      }
-      const std::string& value = args[++i];
-      std::uint64_t number = 0;
-      const bool numeric = parseNumber(value, number);
-      if (arg == "-o") {
-        options.output = value;
-      } else if (arg == "--palette") {
-        options.palette = value;
-      } else if (!numeric || (arg == "--columns" && (number == 0 || number > 4096)) ||
-                 (arg == "--compression" && number > 9)) {
-        const char* range = arg == "--columns" ? " from 1 to 4096" : arg == "--compression" ? " from 0 to 9" : "";
-        error = "option '" + arg + "' takes a whole number" + range + ", not '" + value + "'";
-        return false;
-      } else if (arg == "--compression") {
-        options.compression = static_cast<int>(number);
-      } else if (arg == "--columns") {
-        options.columns = static_cast<std::uint32_t>(number);
-      } else if (arg == "--first") {
-        options.first = number;
-      } else {
-        options.count = number;
-      }
-      continue;
-    }
-    if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option '" + arg + "'";
-      return false;
-    }
-    positional.push_back(arg);
+  std::uint64_t count = 0;
+  int compression = 1;
+  app.add_option("KIND", positional);
+  app.add_option("-o", options.output);
+  app.add_option("--palette", options.palette);
+  app.add_flag("--transparent", options.transparent);
+  app.add_option("--columns", options.columns)->check(CLI::Range(1, 4096));
+  app.add_option("--first", options.first);
+  CLI::Option* countOption = app.add_option("--count", count);
+  CLI::Option* compressionOption = app.add_option("--compression", compression)->check(CLI::Range(0, 9));
+  app.add_option("--asset", options.asset);
+  CLI::Option* version = app.add_flag("--version");
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    options.help = true;
+    return true;
+  } catch (const CLI::ParseError& e) {
+    error = e.what();
+    return false;
   }
+  if (*version) {
+    options.version = true;
+    return true;
+  }
+  if (*countOption) options.count = count;
+  if (*compressionOption) options.compression = compression;
   if (positional.empty()) {
-    error = "no kind given (sprite, fix, decoded or planar)";
+    error = "no kind given (sprite, fix, decoded, planar or gfx)";
     return false;
   }
   const std::string& kind = positional[0];
-  const TileKindInfo* info = tileKindNamed(kind);
-  if (info == nullptr) {
-    error = "unknown kind '" + kind + "' (sprite, fix, decoded or planar)";
-    return false;
+  std::size_t files = 1;
+  if (kind == "gfx") {
+    options.graphicsSet = true;
+  } else {
+    const TileKindInfo* info = tileKindNamed(kind);
+    if (info == nullptr) {
+      error = "unknown kind '" + kind + "' (sprite, fix, decoded, planar or gfx)";
+      return false;
+    }
+    options.kind = info->kind;
+    files = info->files;
   }
-  options.kind = info->kind;
-  const std::size_t files = info->files;
   options.inputs.assign(positional.begin() + 1, positional.end());
   if (options.inputs.size() != files) {
     error = "'" + kind + "' takes " + (files == 2 ? "two files" : "one file") + ", not " +

@@ -10,6 +10,7 @@ namespace kit {
 
 struct RomviewOptions {
   TileKind kind = TileKind::Sprite;
+  bool graphicsSet = false;  // the kind `gfx`: a built set drawn through its map
   std::vector<std::string> inputs;
   std::string output;
   std::string palette;  // empty: the grey ramp
@@ -18,6 +19,7 @@ struct RomviewOptions {
   std::uint64_t first = 0;
   std::optional<std::uint64_t> count;
   std::optional<int> compression;  // zlib's level; by default chosen from the data
+  std::string asset;               // gfx: the one asset to draw (empty: all)
   bool help = false;
   bool version = false;
 };
