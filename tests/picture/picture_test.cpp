@@ -4,6 +4,7 @@
 #include <random>
 
 #include "picture/pcx.h"
+#include "picture/picture_file.h"
 #include "picture/png.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
@@ -339,4 +340,68 @@ TEST(DecodePng, ABuildWithoutLibpngSaysSo) {
   const kit::Status status = kit::decodePng(testkit::readFile(std::string(KIT_FIXTURE_DIR) + "/unscii16.png"), image);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.reason(), "this build of the kit reads no PNG pictures; save the picture as PCX");
+}
+
+TEST(ColourPictures, PngOfEveryColourTypeAsRgba) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build reads no PNG";
+  const std::string dir = KIT_FIXTURE_DIR;
+  for (const char* name : {"colour_rgb16", "colour_grey_alpha", "colour_grey2", "colour_rgb_trns"}) {
+    kit::ColourPicture picture;
+    const kit::Status status = kit::decodeColourPng(testkit::readFile(dir + "/" + name + ".png"), picture);
+    ASSERT_TRUE(status) << name << ": " << status.reason();
+    EXPECT_FALSE(picture.indexed) << name;
+    EXPECT_EQ(picture.width, 8);
+    EXPECT_EQ(picture.height, 4);
+    EXPECT_EQ(picture.pixels, testkit::readFile(dir + "/" + name + ".rgba")) << name;
+  }
+  // An indexed PNG keeps its indices and its palette of 8 bits.
+  std::vector<std::string> notes;
+  const kit::Result<kit::ColourPicture> sheet = kit::loadColourPicture(dir + "/traveler_idle_sheet.png", notes);
+  ASSERT_TRUE(sheet) << sheet.reason();
+  ASSERT_TRUE(sheet->indexed);
+  const Ppm ppm = readPpm(dir + "/traveler_idle_sheet.ppm");
+  ASSERT_EQ(sheet->pixels.size() * 3, ppm.rgb.size());
+  for (std::size_t i = 0; i < sheet->pixels.size(); ++i) {
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(sheet->palette[sheet->pixels[i]][k], ppm.rgb[3 * i + k]) << i;
+  }
+}
+
+TEST(ColourPictures, PcxPaletteKeepsItsEightBits) {
+  std::array<std::uint8_t, 768> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const Bytes pixels = {0, 1, 2, 255, 17, 18, 19, 20};
+  testkit::Sandbox box;
+  box.write("p.pcx", testkit::makePcx256(4, 2, pixels, palette));
+  std::vector<std::string> notes;
+  const kit::Result<kit::ColourPicture> picture = kit::loadColourPicture(box.path("p.pcx").string(), notes);
+  ASSERT_TRUE(picture) << picture.reason();
+  EXPECT_TRUE(picture->indexed);
+  EXPECT_EQ(picture->pixels, pixels);
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(picture->palette[i][k], palette[3 * i + k]);
+  }
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST(ColourPictures, RgbaPngWrittenReadsBack) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  std::mt19937 random(7);
+  const std::uint32_t width = 37, height = 11;
+  Bytes rgba(width * height * 4);
+  for (std::uint8_t& b : rgba) b = static_cast<std::uint8_t>(random());
+  Bytes file;
+  const kit::Status written = kit::encodeRgbaPng(
+      width, height, 6,
+      [&](std::uint32_t y, std::uint8_t* row) -> kit::Status {
+        std::copy_n(&rgba[y * width * 4], width * 4, row);
+        return {};
+      },
+      [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
+        file.insert(file.end(), bytes, bytes + size);
+        return {};
+      });
+  ASSERT_TRUE(written) << written.reason();
+  kit::ColourPicture back;
+  ASSERT_TRUE(kit::decodeColourPng(file, back));
+  EXPECT_EQ(back.pixels, rgba);
 }

@@ -48,6 +48,13 @@ TEST(RomviewOptions, ReadsTheCommandLine) {
   EXPECT_EQ(options.count, 7u);
   EXPECT_EQ(options.palette, "p.pal");
   EXPECT_TRUE(options.transparent);
+  EXPECT_FALSE(options.graphicsSet);
+
+  kit::RomviewOptions set;
+  ASSERT_TRUE(kit::parseRomviewArgs({"gfx", "build/gfx.json", "--asset", "hero", "-o", "-"}, set, error)) << error;
+  EXPECT_TRUE(set.graphicsSet);
+  EXPECT_EQ(set.inputs, (std::vector<std::string>{"build/gfx.json"}));
+  EXPECT_EQ(set.asset, "hero");
 
   const struct {
     std::vector<std::string> args;
@@ -58,11 +65,13 @@ TEST(RomviewOptions, ReadsTheCommandLine) {
       {{"sprite", "a", "-o", "x"}, "'sprite' takes two files, not 1"},
       {{"fix", "a", "b", "-o", "x"}, "'fix' takes one file, not 2"},
       {{"fix", "a"}, "no output named"},
-      {{"fix", "a", "-o"}, "option '-o' needs a value"},
-      {{"fix", "a", "-o", "x", "--columns", "0"}, "from 1 to 4096"},
-      {{"fix", "a", "-o", "x", "--first", "-1"}, "takes a whole number"},
-      {{"fix", "a", "-o", "x", "--count", "5x"}, "takes a whole number"},
-      {{"fix", "a", "-o", "x", "--wide"}, "unknown option '--wide'"},
+      {{"fix", "a", "-o"}, "-o: 1 required"},
+      {{"fix", "a", "-o", "x", "--columns", "0"}, "not in range 1 to 4096"},
+      {{"fix", "a", "-o", "x", "--compression", "10"}, "not in range 0 to 9"},
+      {{"fix", "a", "-o", "x", "--first", "-1"}, "--first"},
+      {{"fix", "a", "-o", "x", "--count", "5x"}, "--count"},
+      {{"fix", "a", "-o", "x", "--wide"}, "--wide"},
+      {{"gfx", "-o", "x"}, "'gfx' takes one file, not 0"},
   };
   for (const auto& c : refused) {
     kit::RomviewOptions ignored;

@@ -43,8 +43,8 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   app.add_option("--palette", options.palette);
   app.add_flag("--transparent", options.transparent);
   app.add_option("--columns", options.columns)->check(CLI::Range(1, 4096));
-  app.add_option("--first", options.first);
-  CLI::Option* countOption = app.add_option("--count", count);
+  app.add_option("--first", options.first)->check(CLI::NonNegativeNumber);
+  CLI::Option* countOption = app.add_option("--count", count)->check(CLI::NonNegativeNumber);
   CLI::Option* compressionOption = app.add_option("--compression", compression)->check(CLI::Range(0, 9));
   app.add_option("--asset", options.asset);
   CLI::Option* version = app.add_flag("--version");
