@@ -1,0 +1,540 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "convert/graphics_map.h"
+#include "convert/tile_flips.h"
+#include "formats/colour_word.h"
+#include "formats/fix_tile.h"
+#include "formats/map_words.h"
+#include "formats/sprite_tile.h"
+#include "picture/picture_file.h"
+#include "picture/png.h"
+#include "support/pcx_writer.h"
+#include "support/tool_runner.h"
+#include "tools/gfxbuild/description.h"
+#include "tools/gfxbuild/palette_packing.h"
+
+using testkit::Bytes;
+using testkit::Sandbox;
+
+namespace {
+
+// The outputs every test description names, in the sandbox's top folder.
+const std::string Outputs =
+    "[output]\nc1 = \"c1.rom\"\nc2 = \"c2.rom\"\ns1 = \"s1.rom\"\npalettes = \"pal.bin\"\n"
+    "c_header = \"gfx.h\"\nasm_include = \"gfx.inc\"\nmap = \"gfx.json\"\n";
+
+std::string sprite(const std::string& name, const std::string& picture, const std::string& more = "") {
+  return "\n[[sprite]]\nname = \"" + name + "\"\npicture = \"" + picture + "\"\n" + more;
+}
+
+std::string fix(const std::string& name, const std::string& picture, const std::string& more = "") {
+  return "\n[[fix]]\nname = \"" + name + "\"\npicture = \"" + picture + "\"\n" + more;
+}
+
+// A palette whose colour i is (8i, 255 - 8i, 3i): every index its own word.
+std::array<std::uint8_t, 768> rampPalette() {
+  std::array<std::uint8_t, 768> p{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    p[3 * i] = static_cast<std::uint8_t>(8 * i);
+    p[3 * i + 1] = static_cast<std::uint8_t>(255 - 8 * i);
+    p[3 * i + 2] = static_cast<std::uint8_t>(3 * i);
+  }
+  return p;
+}
+
+// An indexed picture made of square tiles side by side, each given as
+// side x side indices.
+Bytes tileRow(const std::vector<Bytes>& tiles, int side) {
+  const int width = side * static_cast<int>(tiles.size());
+  Bytes pixels(static_cast<std::size_t>(width * side));
+  for (std::size_t t = 0; t < tiles.size(); ++t) {
+    for (int y = 0; y < side; ++y) {
+      std::copy_n(&tiles[t][static_cast<std::size_t>(y * side)], side,
+                  &pixels[static_cast<std::size_t>(y * width) + t * static_cast<std::size_t>(side)]);
+    }
+  }
+  return testkit::makePcx256(width, side, pixels, rampPalette());
+}
+
+Bytes randomTile(std::mt19937& random, int side, int lowest = 1, int highest = 15) {
+  Bytes tile(static_cast<std::size_t>(side * side));
+  std::uniform_int_distribution<int> colour(lowest, highest);
+  for (std::uint8_t& c : tile) c = static_cast<std::uint8_t>(colour(random));
+  return tile;
+}
+
+Bytes mirrored(const Bytes& tile, int side, bool horizontal, bool vertical) {
+  Bytes out(tile.size());
+  kit::mirrorBlock(tile.data(), out.data(), side, horizontal, vertical);
+  return out;
+}
+
+kit::GraphicsMap mapOf(const Sandbox& box) {
+  const Bytes text = box.read("gfx.json");
+  kit::Result<kit::GraphicsMap> map = kit::parseGraphicsMap(std::string(text.begin(), text.end()));
+  EXPECT_TRUE(map) << map.reason();
+  return map ? *map : kit::GraphicsMap{};
+}
+
+Bytes spriteTile(const Sandbox& box, std::uint32_t tile) {
+  const Bytes c1 = box.read("c1.rom"), c2 = box.read("c2.rom");
+  Bytes block(kit::SpriteBlockBytes);
+  kit::decodeSpriteTile(&c1[tile * kit::SpriteSliceBytes], &c2[tile * kit::SpriteSliceBytes], block.data());
+  return block;
+}
+
+Bytes fixTile(const Sandbox& box, std::uint32_t tile) {
+  const Bytes s1 = box.read("s1.rom");
+  Bytes block(kit::FixBlockBytes);
+  kit::decodeFixTile(&s1[tile * kit::FixTileBytes], block.data());
+  return block;
+}
+
+// Options of a run whose files the test reads itself.
+testkit::RunOptions quiet() {
+  testkit::RunOptions options;
+  options.readFiles = false;
+  return options;
+}
+
+// The line of the report that begins with `start`.
+std::string reportLine(const std::string& out, const std::string& start) {
+  const std::size_t at = out.find("\n" + start);
+  if (at == std::string::npos) return out.rfind(start, 0) == 0 ? out.substr(0, out.find('\n')) : "";
+  return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+}
+
+}  // namespace
+
+TEST(PalettePacking, EverySetFitsItsPaletteAndNoneBelowTheBound) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<kit::ColourSet> sets;
+    std::vector<bool> forFix;
+    std::uniform_int_distribution<int> size(1, 15), colour(0, 40 + round * 5);
+    for (int i = 0; i < 60; ++i) {
+      std::set<kit::ColourWord> s;
+      const int n = size(random);
+      while (static_cast<int>(s.size()) < n) s.insert(static_cast<kit::ColourWord>(colour(random)));
+      sets.emplace_back(s.begin(), s.end());
+      forFix.push_back(i % 7 == 0);
+    }
+    const kit::ColourSetPacking packing = kit::packColourSets(sets, forFix);
+    const std::size_t bound = kit::packingLowerBound(sets);
+    EXPECT_GE(packing.palettes.size(), bound);
+    for (const kit::ColourSet& palette : packing.palettes) {
+      EXPECT_LE(palette.size(), kit::PaletteColours);
+      EXPECT_TRUE(std::is_sorted(palette.begin(), palette.end()));
+    }
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      const kit::ColourSet& palette = packing.palettes[packing.paletteOf[i]];
+      EXPECT_TRUE(std::includes(palette.begin(), palette.end(), sets[i].begin(), sets[i].end())) << i;
+      if (forFix[i]) {
+        EXPECT_LT(packing.paletteOf[i], packing.fixPalettes) << i;
+      }
+    }
+  }
+}
+
+TEST(PalettePacking, FindsTheBestPackingOfSubsetsAndMerges) {
+  // Sets drawn from two palettes of 15 colours each, given mixed up: two
+  // palettes suffice, and the bound says so.
+  std::mt19937 random(5);
+  std::vector<kit::ColourSet> sets;
+  for (int i = 0; i < 40; ++i) {
+    const kit::ColourWord base = i % 2 ? 100 : 200;
+    std::set<kit::ColourWord> s;
+    for (int k = 0; k < 15; ++k) {
+      if (random() % 3 == 0) s.insert(static_cast<kit::ColourWord>(base + k));
+    }
+    s.insert(base);
+    sets.emplace_back(s.begin(), s.end());
+  }
+  kit::ColourSet full;
+  for (kit::ColourWord w = 100; w < 115; ++w) full.push_back(w);
+  sets.push_back(full);
+  const kit::ColourSetPacking packing = kit::packColourSets(sets, std::vector<bool>(sets.size(), false));
+  EXPECT_EQ(packing.palettes.size(), 2u);
+  EXPECT_EQ(kit::packingLowerBound(sets), 2u);
+  // Ten sets of 3 colours, 30 colours in all: two palettes, found by merging.
+  std::vector<kit::ColourSet> small;
+  for (kit::ColourWord i = 0; i < 10; ++i) {
+    small.push_back({static_cast<kit::ColourWord>(3 * i), static_cast<kit::ColourWord>(3 * i + 1),
+                     static_cast<kit::ColourWord>(3 * i + 2)});
+  }
+  EXPECT_EQ(kit::packColourSets(small, std::vector<bool>(small.size(), false)).palettes.size(), 2u);
+  EXPECT_EQ(kit::packingLowerBound(small), 2u);
+}
+
+TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
+  const std::string head = "[output]\nc1 = \"a\"\nc2 = \"b\"\npalettes = \"p\"\n";
+  const struct {
+    std::string text;
+    std::string error;  // the whole refusal, or its start
+  } cases[] = {
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = 24\n",
+       "game.toml:8:15: sprite[1].frame_width: must be a multiple of 16, not 24"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_hieght = 16\n",
+       "game.toml:8:16: sprite[1].frame_hieght: unknown key"},
+      {head + "[[sprite]]\nname = \"a\"\n", "game.toml:5:1: sprite[1].picture: missing"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\ndedupe = \"all\"\n",
+       "game.toml:8:10: sprite[1].dedupe: must be \"none\", \"exact\" or \"flips\""},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nautoanim = 3\n",
+       "game.toml:8:12: sprite[1].autoanim: must be 0, 4 or 8"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_height = 528\n",
+       "game.toml:8:16: sprite[1].frame_height: a sprite strip holds at most 32 tiles"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[[sprite]]\nname = \"A\"\npicture = \"b.png\"\n",
+       "game.toml:9:8: sprite[2].name: 'A' names two assets"},
+      {head + "[[sprite]]\nname = \"2a\"\npicture = \"a.png\"\n", "game.toml:6:8: sprite[1].name: must be a name for code"},
+      {head + "sprite_image_size = \"3M\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n",
+       "game.toml:5:21: output.sprite_image_size: must be a power of two from 1M (1048576) to 64M, not 3145728"},
+      {head + "[[fix]]\nname = \"f\"\npicture = \"f.png\"\nfirst_tile = 4096\n",
+       "game.toml:8:14: fix[1].first_tile: must be a whole number from 0 to 4095"},
+      {head + "[[fix]]\nname = \"f\"\npicture = \"f.png\"\n", "game.toml:1:1: output.s1: missing"},
+      {"[output]\npalettes = \"p\"\n", "game.toml:1:1: sprite: no [[sprite]] or [[fix]] asset to build"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = \n", "game.toml:8:15: "},
+      {"[output]\nc1 = \"a\"\nc1 = \"b\"\n", "game.toml:3:"},
+  };
+  for (const auto& c : cases) {
+    const kit::Result<kit::Description> d = kit::parseDescription("game.toml", c.text);
+    ASSERT_FALSE(d) << c.text;
+    EXPECT_EQ(d.reason().substr(0, c.error.size()), c.error) << c.text;
+  }
+  const kit::Result<kit::Description> good = kit::parseDescription(
+      "art/game.toml", head + "sprite_image_size = \"2M\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n");
+  ASSERT_TRUE(good) << good.reason();
+  EXPECT_EQ(good->spriteImageBytes, 2097152u);
+  EXPECT_EQ(std::filesystem::path(kit::inFolder(*good, "a.png")), std::filesystem::path("art") / "a.png");
+}
+
+TEST(Gfxbuild, SharesIdenticalAndMirroredTilesThroughTheFlipBits) {
+  std::mt19937 random(3);
+  const Bytes a = randomTile(random, 16);
+  const Bytes blank(256, 0);
+  const std::vector<Bytes> tiles = {a, a, mirrored(a, 16, true, false), mirrored(a, 16, false, true),
+                                    mirrored(a, 16, true, true), blank, blank};
+  const struct {
+    const char* dedupe;
+    std::uint32_t stored;
+    std::vector<std::uint16_t> flips;  // the low bits of each entry's second word
+  } cases[] = {
+      {"flips", 2, {0, 0, 1, 2, 3, 0, 0}},
+      {"exact", 5, {0, 0, 0, 0, 0, 0, 0}},
+      {"none", 6, {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.write("tiles.pcx", tileRow(tiles, 16));
+    box.write("game.toml", Outputs + sprite("row", "tiles.pcx", std::string("dedupe = \"") + c.dedupe + "\"\n"));
+    const auto result = box.run("gfxbuild", {"game.toml"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const kit::GraphicsMap map = mapOf(box);
+    EXPECT_EQ(map.spriteTiles, c.stored) << c.dedupe;
+    ASSERT_EQ(map.sprites.size(), 1u);
+    ASSERT_EQ(map.sprites[0].frames.size(), 1u);
+    const auto& strips = map.sprites[0].frames[0].strips;
+    ASSERT_EQ(strips.size(), tiles.size());
+    for (std::size_t s = 0; s < strips.size(); ++s) {
+      ASSERT_EQ(strips[s].size(), 1u);
+      const kit::SpriteEntry e = kit::spriteEntryOf(strips[s][0][0], strips[s][0][1]);
+      EXPECT_EQ(strips[s][0][1] & 3, c.flips[s]) << c.dedupe << " strip " << s;
+      // What the entry draws is the tile of the picture.
+      EXPECT_EQ(mirrored(spriteTile(box, e.tile), 16, e.horizontalFlip, e.verticalFlip), tiles[s])
+          << c.dedupe << " strip " << s;
+    }
+    // Both blank strips draw the one blank tile.
+    EXPECT_EQ(strips[5][0], strips[6][0]);
+    EXPECT_NE(reportLine(result.out, "sprites: 1 assets, 1 frames, 7 tiles: " + std::to_string(c.stored) + " stored"),
+              "")
+        << result.out;
+  }
+}
+
+TEST(Gfxbuild, AutoAnimationPhasesStandAlignedAndOthersFillTheGap) {
+  std::mt19937 random(4);
+  std::vector<Bytes> phases;
+  for (int k = 0; k < 8; ++k) phases.push_back(randomTile(random, 16, 1, 7));
+  phases[2] = Bytes(256, 0);  // a blank phase keeps its own tile
+  Sandbox box;
+  box.write("one.pcx", tileRow({randomTile(random, 16)}, 16));
+  box.write("four.pcx", tileRow({phases.begin(), phases.begin() + 4}, 16));
+  box.write("eight.pcx", tileRow(phases, 16));
+  box.write("after.pcx", tileRow({randomTile(random, 16), randomTile(random, 16)}, 16));
+  box.write("game.toml", Outputs + sprite("one", "one.pcx") +
+                             sprite("four", "four.pcx", "frame_width = 16\nframe_height = 16\nautoanim = 4\n") +
+                             sprite("eight", "eight.pcx", "frame_width = 16\nframe_height = 16\nautoanim = 8\n") +
+                             sprite("after", "after.pcx"));
+  const auto result = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const kit::GraphicsMap map = mapOf(box);
+  ASSERT_EQ(map.sprites.size(), 4u);
+  auto entry = [&](std::size_t asset, std::size_t strip) {
+    const auto& words = map.sprites[asset].frames[0].strips[strip][0];
+    return kit::spriteEntryOf(words[0], words[1]);
+  };
+  EXPECT_EQ(entry(0, 0).tile, 0u);
+  // Four phases at 4-7, eight at 8-15; the map lists the position once.
+  const struct {
+    std::size_t asset;
+    std::uint32_t base;
+    int count;
+    std::uint16_t bit;
+  } runs[] = {{1, 4, 4, 0x4}, {2, 8, 8, 0x8}};
+  for (const auto& r : runs) {
+    ASSERT_EQ(map.sprites[r.asset].frames.size(), 1u);
+    EXPECT_EQ(map.sprites[r.asset].frames[0].phases.size(), static_cast<std::size_t>(r.count));
+    EXPECT_EQ(entry(r.asset, 0).tile, r.base);
+    EXPECT_EQ(entry(r.asset, 0).autoAnimation, r.count);
+    EXPECT_EQ(map.sprites[r.asset].frames[0].strips[0][0][1] & 0xC, r.bit);
+    for (int k = 0; k < r.count; ++k) {
+      EXPECT_EQ(spriteTile(box, r.base + static_cast<std::uint32_t>(k)), phases[static_cast<std::size_t>(k)]) << k;
+    }
+  }
+  // The later single tiles fill the holes that the alignment left.
+  EXPECT_EQ(entry(3, 0).tile, 1u);
+  EXPECT_EQ(entry(3, 1).tile, 2u);
+
+  // An auto-animation needs exactly its number of frames.
+  box.write("game.toml", Outputs + sprite("four", "eight.pcx", "frame_width = 16\nautoanim = 4\n"));
+  const auto refused = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "gfxbuild: game.toml:10: sprite 'four': picture 'eight.pcx' holds 8 frames; an "
+                         "auto-animation of 4 phases needs exactly 4\n");
+}
+
+TEST(Gfxbuild, FixTile255StaysBlank) {
+  std::mt19937 random(6);
+  const Bytes blank(64, 0);
+  const Bytes a = randomTile(random, 8), b = randomTile(random, 8);
+  Sandbox box;
+  // Fixed cells at 253, 254 and 255: only a blank one may land on 255.
+  box.write("ends_blank.pcx", tileRow({a, b, blank}, 8));
+  box.write("ends_drawn.pcx", tileRow({a, b, a}, 8));
+  box.write("game.toml", Outputs + fix("font", "ends_blank.pcx", "first_tile = 253\n"));
+  const auto placed = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(placed.status, 0) << placed.err;
+  const kit::GraphicsMap placedMap = mapOf(box);
+  ASSERT_EQ(placedMap.fixes.size(), 1u);
+  const auto& cells = placedMap.fixes[0].cells;
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[2].words[0][0] & 0xFFF, 255);
+  EXPECT_EQ(fixTile(box, 253), a);
+  EXPECT_EQ(fixTile(box, 255), blank);
+
+  const auto files = box.files();
+  box.write("game.toml", Outputs + fix("font", "ends_drawn.pcx", "first_tile = 253\n"));
+  const auto refused = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "gfxbuild: game.toml:10: fix 'font': cell 2 would put a tile that is not blank at tile 255, "
+                         "which stays blank (the system fills the fix layer with it)\n");
+  EXPECT_EQ(box.files().at("s1.rom"), files.at("s1.rom"));
+
+  // Cells placed automatically go around 255 and around fixed cells; their
+  // blank tiles are 255.
+  std::vector<Bytes> many;
+  for (int i = 0; i < 300; ++i) many.push_back(randomTile(random, 8));
+  many.push_back(blank);
+  box.write("many.pcx", tileRow(many, 8));
+  box.write("game.toml", Outputs + fix("font", "ends_blank.pcx", "first_tile = 10\n") + fix("text", "many.pcx"));
+  const auto around = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(around.status, 0) << around.err;
+  const kit::GraphicsMap map = mapOf(box);
+  std::set<int> used;
+  for (std::size_t i = 0; i < map.fixes[1].cells.size(); ++i) {
+    const int tile = map.fixes[1].cells[i].words[0][0] & 0xFFF;
+    if (i == 300) {
+      EXPECT_EQ(tile, 255);
+      continue;
+    }
+    EXPECT_NE(tile, 255);
+    EXPECT_TRUE(tile < 10 || tile > 12) << tile;
+    EXPECT_TRUE(used.insert(tile).second) << tile;
+    EXPECT_EQ(fixTile(box, static_cast<std::uint32_t>(tile)), many[i]) << i;
+  }
+}
+
+TEST(Gfxbuild, RefusesTilesThatNoPaletteHolds) {
+  Sandbox box;
+  // Index 1 and index 17: banks 0 and 1 in one tile.
+  Bytes mixed(256, 1);
+  mixed[5 * 16 + 3] = 17;
+  box.write("mixed.pcx", tileRow({Bytes(256, 0), mixed}, 16));
+  box.write("game.toml", Outputs + sprite("mixed", "mixed.pcx"));
+  const auto banks = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(banks.status, 1);
+  EXPECT_EQ(banks.err, "gfxbuild: game.toml:10: sprite 'mixed': the tile at (16, 0) of 'mixed.pcx' mixes palette "
+                       "banks 0 and 1 (colours 1 and 17); a tile uses one bank of 16 colours\n");
+  EXPECT_EQ(box.namesBut({"mixed.pcx", "game.toml"}), std::vector<std::string>{});
+  // Transparent pixels (index 16 is colour 0 of bank 1) count for no bank.
+  mixed[5 * 16 + 3] = 16;
+  box.write("mixed.pcx", tileRow({Bytes(256, 0), mixed}, 16));
+  EXPECT_EQ(box.run("gfxbuild", {"game.toml"}).status, 0);
+
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  // Sixteen colours in one true-colour tile.
+  Bytes rgba(16 * 16 * 4, 255);
+  for (int i = 0; i < 256; ++i) rgba[static_cast<std::size_t>(4 * i)] = static_cast<std::uint8_t>(16 * (i % 16));
+  Bytes png;
+  ASSERT_TRUE(kit::encodeRgbaPng(
+      16, 16, 1,
+      [&](std::uint32_t y, std::uint8_t* row) -> kit::Status {
+        std::copy_n(&rgba[y * 64], 64, row);
+        return {};
+      },
+      [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
+        png.insert(png.end(), bytes, bytes + size);
+        return {};
+      }));
+  box.write("many.png", png);
+  box.write("game.toml", Outputs + sprite("many", "many.png"));
+  const auto colours = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(colours.status, 1);
+  EXPECT_EQ(colours.err, "gfxbuild: game.toml:10: sprite 'many': the tile at (0, 0) of 'many.png' has 16 colours; a "
+                         "tile may have 15 and transparency\n");
+}
+
+TEST(Gfxbuild, SpriteImageSizeIsTheSmallestThatHoldsTheTiles) {
+  // 128 x 129 tiles of one colour, all kept (dedupe none): 16512 tiles,
+  // more than a 1 MiB image holds (16384).
+  const int width = 2048, height = 2064;
+  Sandbox box;
+  box.write("wall.pcx", testkit::makePcx256(width, height, Bytes(static_cast<std::size_t>(width) * height, 1),
+                                            rampPalette()));
+  const std::string wall = sprite("wall", "wall.pcx", "frame_width = 2048\nframe_height = 48\ndedupe = \"none\"\n");
+  box.write("game.toml", Outputs + wall);
+  const auto automatic = box.run("gfxbuild", {"game.toml"}, quiet());
+  ASSERT_EQ(automatic.status, 0) << automatic.err;
+  EXPECT_EQ(std::filesystem::file_size(box.path("c1.rom")), 2097152u);
+  EXPECT_EQ(mapOf(box).spriteTiles, 16512u);
+
+  box.write("game.toml", Outputs + "sprite_image_size = \"1M\"\n" + wall);
+  const auto small = box.run("gfxbuild", {"game.toml"}, quiet());
+  EXPECT_EQ(small.status, 1);
+  EXPECT_EQ(small.err, "gfxbuild: game.toml: output.sprite_image_size: 1048576 bytes hold 16384 tiles; this set "
+                       "needs 16512: 2097152 bytes (\"2M\") or more\n");
+
+  box.write("game.toml", Outputs + "sprite_image_size = 4194304\n" + wall);
+  ASSERT_EQ(box.run("gfxbuild", {"game.toml"}, quiet()).status, 0);
+  EXPECT_EQ(std::filesystem::file_size(box.path("c2.rom")), 4194304u);
+}
+
+TEST(Gfxbuild, WritesAllOrNothingAndOnlyWhatChanged) {
+  std::mt19937 random(8);
+  Sandbox box;
+  box.write("a.pcx", tileRow({randomTile(random, 16), randomTile(random, 16)}, 16));
+  box.write("f.pcx", tileRow({randomTile(random, 8)}, 8));
+  box.write("game.toml", Outputs + sprite("a", "a.pcx") + fix("f", "f.pcx"));
+  const auto first = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(reportLine(first.out, "written: "),
+            "written: c1.rom, c2.rom, s1.rom, pal.bin, gfx.h, gfx.inc, gfx.json");
+  const auto built = box.files();
+
+  // A second run rewrites nothing; a changed sprite rewrites what it touches.
+  const auto before = std::filesystem::last_write_time(box.path("s1.rom"));
+  const auto again = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(reportLine(again.out, "unchanged: "),
+            "unchanged: c1.rom, c2.rom, s1.rom, pal.bin, gfx.h, gfx.inc, gfx.json");
+  EXPECT_EQ(reportLine(again.out, "written: "), "");
+  box.write("a.pcx", tileRow({randomTile(random, 16), randomTile(random, 16)}, 16));
+  const auto changed = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(reportLine(changed.out, "written: "), "written: c1.rom, c2.rom");
+  EXPECT_EQ(std::filesystem::last_write_time(box.path("s1.rom")), before);
+
+  // One output that cannot be written: no output changes, nothing is left behind.
+  const auto current = box.files();
+  box.write("a.pcx", tileRow({randomTile(random, 16), randomTile(random, 16)}, 16));
+  std::filesystem::permissions(box.path("c2.rom"), std::filesystem::perms::owner_write |
+                                                         std::filesystem::perms::group_write |
+                                                         std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  const auto refused = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("c2.rom"), std::string::npos) << refused.err;
+  auto now = box.files();
+  now.erase("a.pcx");
+  auto expected = current;
+  expected.erase("a.pcx");
+  EXPECT_TRUE(now == expected);
+
+  // A dry run reports and writes nothing.
+  std::filesystem::permissions(box.path("c2.rom"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  const auto dry = box.run("gfxbuild", {"--dry-run", "game.toml"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(reportLine(dry.out, "dry run: nothing written"), "") << dry.out;
+  now = dry.files;
+  now.erase("a.pcx");
+  EXPECT_TRUE(now == expected);
+}
+
+TEST(Gfxbuild, TheSameDescriptionGivesTheSameBytes) {
+  std::mt19937 random(9);
+  std::vector<Bytes> tiles;
+  for (int i = 0; i < 12; ++i) tiles.push_back(randomTile(random, 16, (i % 3) * 16 + 1, (i % 3) * 16 + 15));
+  const Bytes picture = tileRow(tiles, 16);
+  Sandbox one, two;
+  for (const Sandbox* box : {&one, &two}) {
+    box->write("t.pcx", picture);
+    box->write("game.toml", Outputs + sprite("t", "t.pcx", "frame_width = 64\n"));
+    ASSERT_EQ(box->run("gfxbuild", {"game.toml"}).status, 0);
+  }
+  EXPECT_EQ(one.files(), two.files());
+  // Three banks, three palettes.
+  EXPECT_EQ(mapOf(one).paletteCount, 3u);
+}
+
+TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build reads no PNG";
+  Sandbox box;
+  const std::filesystem::path example = std::filesystem::path(KIT_FIXTURE_DIR) / ".." / ".." / "examples" / "game";
+  std::filesystem::copy(example / "game.toml", box.path("game.toml"));
+  std::filesystem::copy(example / "art", box.path("art"), std::filesystem::copy_options::recursive);
+  const auto built = box.run("gfxbuild", {"game.toml"}, quiet());
+  ASSERT_EQ(built.status, 0) << built.err;
+  const Bytes text = box.read("build/gfx.json");
+  const kit::Result<kit::GraphicsMap> parsed = kit::parseGraphicsMap(std::string(text.begin(), text.end()));
+  ASSERT_TRUE(parsed) << parsed.reason();
+  std::vector<std::pair<std::string, std::string>> assets;  // name, picture
+  for (const auto& a : parsed->sprites) assets.emplace_back(a.name, a.picture);
+  for (const auto& a : parsed->fixes) assets.emplace_back(a.name, a.picture);
+  ASSERT_EQ(assets.size(), 4u);
+  for (const auto& [name, picture] : assets) {
+    const auto drawn = box.run("romview", {"gfx", "build/gfx.json", "--asset", name, "-o", name + ".png"},
+                               quiet());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    std::vector<std::string> notes;
+    const kit::Result<kit::ColourPicture> source = kit::loadColourPicture(box.path(picture).string(), notes);
+    const kit::Result<kit::ColourPicture> back = kit::loadColourPicture(box.path(name + ".png").string(), notes);
+    ASSERT_TRUE(source && back);
+    ASSERT_EQ(back->width, source->width) << name;
+    ASSERT_EQ(back->height, source->height) << name;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(source->width) * source->height; ++i) {
+      std::array<std::uint8_t, 4> expected{0, 0, 0, 0};
+      bool drawnPixel = false;
+      std::array<std::uint8_t, 3> rgb{};
+      if (source->indexed) {
+        const std::uint8_t index = source->pixels[i];
+        drawnPixel = index % 16 != 0;
+        rgb = source->palette[index];
+      } else {
+        drawnPixel = source->pixels[4 * i + 3] >= 128;
+        rgb = {source->pixels[4 * i], source->pixels[4 * i + 1], source->pixels[4 * i + 2]};
+      }
+      if (drawnPixel) {
+        const auto colour = kit::rgb8Of(kit::colourWordOf(rgb[0], rgb[1], rgb[2]));
+        expected = {colour[0], colour[1], colour[2], 255};
+      }
+      const std::array<std::uint8_t, 4> got = {back->pixels[4 * i], back->pixels[4 * i + 1], back->pixels[4 * i + 2],
+                                               back->pixels[4 * i + 3]};
+      wrong += got != expected;
+    }
+    EXPECT_EQ(wrong, 0u) << name;
+  }
+}
