@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# usage: generated_code_test.sh BIN_DIR EXAMPLE_DIR: builds the example
+# project and checks that the code gfxbuild writes builds without a warning:
+# the C header included by two C files linked together, and the assembler
+# include in both syntaxes (GNU as reads .word and .equ on any target; the
+# Motorola form is checked for its shape).
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$2" "$work/game"
+rm -rf "$work/game/build"
+cd "$work/game"
+"$bin/gfxbuild" game.toml >/dev/null
+cc=${CC:-cc}
+printf '#include "gfx.h"\nint first(void) { return hero_idle_frame0[1] + font_cells[0][0]; }\n' >a.c
+printf '#include "gfx.h"\nint first(void);\nint main(void) { return first() + gfx_palettes[0][0] + HERO_BREATHE_PHASES + COUNTRY_WIDTH; }\n' >b.c
+"$cc" -std=c99 -Wall -Wextra -pedantic -Werror -Ibuild a.c b.c -o linked
+if command -v as >/dev/null; then
+  as --fatal-warnings build/gfx.inc -o gfx.o
+fi
+sed -i 's/^asm_include = .*/asm_include = "build\/gfx.s"\nasm_syntax = "motorola"/' game.toml
+"$bin/gfxbuild" game.toml >/dev/null
+grep -q '^HERO_IDLE_WIDTH equ 4$' build/gfx.s
+grep -q '^    dc.w \$8000, ' build/gfx.s
+if grep -v -E '^(; .*|[A-Z0-9_]+ equ [0-9]+|[a-z0-9_]+:|    dc\.w \$[0-9A-F]{4}(, \$[0-9A-F]{4})*|)$' build/gfx.s; then
+  echo "lines of another shape in the Motorola include (above)"
+  exit 1
+fi
+echo "the generated code builds"
