@@ -33,6 +33,43 @@ std::vector<std::uint8_t> picture(int width, int height, int colours) {
   return pixels;
 }
 
+// A picture of 16x16 tiles: each one blank (a third of them), or one of
+// `pool` tiles of runs in colours 1 to 15, mirrored at random; so that a
+// set's tiles repeat, some mirrored, as in drawn sprites.
+std::vector<std::uint8_t> tiledPicture(int width, int height, std::size_t pool) {
+  std::vector<std::vector<std::uint8_t>> tiles(pool);
+  for (auto& tile : tiles) {
+    tile = picture(16, 16, 15);
+    for (auto& c : tile) ++c;
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  for (int ty = 0; ty < height; ty += 16) {
+    for (int tx = 0; tx < width; tx += 16) {
+      if (generator() % 3 == 0) continue;
+      const auto& tile = tiles[generator() % pool];
+      const bool h = generator() % 4 == 0, v = generator() % 4 == 0;
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+          pixels[static_cast<std::size_t>(ty + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(tx + x)] =
+              tile[static_cast<std::size_t>((v ? 15 - y : y) * 16 + (h ? 15 - x : x))];
+        }
+      }
+    }
+  }
+  return pixels;
+}
+
+// 4096 tiles that all differ: random colours 1 to 15.
+std::vector<std::uint8_t> distinctTiles(int side) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  for (auto& c : pixels) c = static_cast<std::uint8_t>(1 + generator() % 15);
+  return pixels;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  writeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,5 +97,15 @@ int main(int argc, char** argv) {
   writeFile(dir + "/tall1024.pcx", testkit::makePcx256(1024, 1024, picture(1024, 1024, 256)));
   writeFile(dir + "/font256.pcx", testkit::makePcx256(256, 320, picture(256, 320, 256)));
   writeFile(dir + "/font16.pcx", testkit::makePcx16(256, 320, picture(256, 320, 16)));
+  // gfxbuild: 2,000 frames of 64x64 (40 across, 50 down), and one 1024x1024
+  // picture of 4,096 distinct tiles.
+  writeFile(dir + "/frames2000.pcx", testkit::makePcx256(2560, 3200, tiledPicture(2560, 3200, 6000)));
+  writeFile(dir + "/tiles4096.pcx", testkit::makePcx256(1024, 1024, distinctTiles(1024)));
+  const std::string outputs = "[output]\nc1 = \"g/c1.rom\"\nc2 = \"g/c2.rom\"\npalettes = \"g/pal.bin\"\n"
+                              "c_header = \"g/gfx.h\"\nmap = \"g/gfx.json\"\n";
+  writeText(dir + "/frames2000.toml", outputs + "[[sprite]]\nname = \"frames\"\npicture = \"frames2000.pcx\"\n"
+                                                "frame_width = 64\nframe_height = 64\n");
+  writeText(dir + "/tiles4096.toml", outputs + "[[sprite]]\nname = \"tiles\"\npicture = \"tiles4096.pcx\"\n"
+                                               "frame_width = 1024\nframe_height = 512\n");
   return 0;
 }

@@ -68,6 +68,10 @@ compare "romview, 2 x 16 MiB pair" /dev/null sheet.png "$bin/romview sprite pair
   "cat pair1.rom pair2.rom >cat.out" cat "at most 0.3 s"
 compare "romview, 2 x 64 MiB pair" /dev/null sheet.png "$bin/romview sprite big1.rom big2.rom -o sheet.png" \
   "cat big1.rom big2.rom >cat.out" cat "memory as for 16 MiB"
+compare "gfxbuild, 2000 frames of 64x64" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
+  "$bin/gfxbuild frames2000.toml >/dev/null" "cat frames2000.pcx >cat.out" cat "-"
+compare "gfxbuild, 4096 distinct tiles" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
+  "$bin/gfxbuild tiles4096.toml >/dev/null" "cat tiles4096.pcx >cat.out" cat "well under 0.1 s"
 
 echo
 echo "Peak resident memory (KiB) for a small and a large input:"

@@ -249,7 +249,7 @@ TEST(Gfxbuild, SharesIdenticalAndMirroredTilesThroughTheFlipBits) {
     }
     // Both blank strips draw the one blank tile.
     EXPECT_EQ(strips[5][0], strips[6][0]);
-    EXPECT_NE(reportLine(result.out, "sprites: 1 assets, 1 frames, 7 tiles: " + std::to_string(c.stored) + " stored"),
+    EXPECT_NE(reportLine(result.out, "sprites: 1 asset, 1 frame, 7 tiles: " + std::to_string(c.stored) + " stored"),
               "")
         << result.out;
   }

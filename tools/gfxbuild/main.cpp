@@ -44,22 +44,28 @@ bool holds(const std::string& name, std::span<const std::uint8_t> bytes) {
   return read && read->size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), read->begin());
 }
 
+// "1 asset", "3 assets".
+std::string counted(std::uint64_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 void printReport(const kit::Description& d, const kit::BuiltSet& set) {
   const kit::BuildCounts& c = set.counts;
   if (!d.sprites.empty()) {
     std::size_t frames = 0;
     for (const kit::SpriteAssetMap& a : set.map.sprites) frames += a.frames.size();
-    std::printf("sprites: %zu assets, %zu frames, %llu tiles: %llu stored (%llu blank, %llu identical, %llu mirrored)\n",
-                d.sprites.size(), frames, static_cast<unsigned long long>(c.spriteTiles),
-                static_cast<unsigned long long>(c.spriteStored), static_cast<unsigned long long>(c.spriteBlank),
+    std::printf("sprites: %s, %s, %s: %llu stored (%llu blank, %llu identical, %llu mirrored)\n",
+                counted(d.sprites.size(), "asset").c_str(), counted(frames, "frame").c_str(),
+                counted(c.spriteTiles, "tile").c_str(), static_cast<unsigned long long>(c.spriteStored),
+                static_cast<unsigned long long>(c.spriteBlank),
                 static_cast<unsigned long long>(c.spriteExact), static_cast<unsigned long long>(c.spriteFlipped));
   }
   if (!d.fixes.empty()) {
     std::size_t cells = 0;
     for (const kit::FixAssetMap& a : set.map.fixes) cells += a.cells.size();
-    std::printf("fix: %zu assets, %zu cells, %llu tiles: %llu stored (%llu blank or identical)\n", d.fixes.size(),
-                cells, static_cast<unsigned long long>(c.fixTiles), static_cast<unsigned long long>(c.fixStored),
-                static_cast<unsigned long long>(c.fixShared));
+    std::printf("fix: %s, %s, %s: %llu stored (%llu blank or identical)\n", counted(d.fixes.size(), "asset").c_str(),
+                counted(cells, "cell").c_str(), counted(c.fixTiles, "tile").c_str(),
+                static_cast<unsigned long long>(c.fixStored), static_cast<unsigned long long>(c.fixShared));
   }
   std::printf("palettes: %zu (no packing needs fewer than %zu)\n", c.palettes, std::max<std::size_t>(c.lowerBound, 1));
   if (!d.c1.empty()) {
