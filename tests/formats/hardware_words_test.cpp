@@ -36,7 +36,7 @@ TEST(ColourWord, EachChannelsLowestBitStandsApart) {
   EXPECT_EQ(kit::channelsOf(kit::ReferenceBlack), (std::array<std::uint8_t, 3>{0, 0, 0}));
 }
 
-TEST(MapWords, SpriteEntriesAndFixWords) {
+TEST(StripAndFixWords, EncodeAndReadBack) {
   const struct {
     kit::SpriteEntry entry;
     std::uint16_t first, second;

@@ -96,7 +96,7 @@ int run(int argc, char** argv) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
   } catch (const CLI::CallForVersion&) {
-    std::printf("%s\n", kit::versionLine(Tool).c_str());
+    std::printf("%s", kit::versionLine(Tool).c_str());
     return 0;
   } catch (const CLI::ParseError& e) {
     std::fflush(stdout);
