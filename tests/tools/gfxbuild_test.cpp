@@ -481,12 +481,20 @@ TEST(Gfxbuild, TheSameDescriptionGivesTheSameBytes) {
   Sandbox one, two;
   for (const Sandbox* box : {&one, &two}) {
     box->write("t.pcx", picture);
-    box->write("game.toml", Outputs + sprite("t", "t.pcx", "frame_width = 64\n"));
+    // Two assets may share a picture.
+    box->write("game.toml", Outputs + sprite("t", "t.pcx", "frame_width = 64\n") + sprite("whole", "t.pcx"));
     ASSERT_EQ(box->run("gfxbuild", {"game.toml"}).status, 0);
   }
-  EXPECT_EQ(one.files(), two.files());
+  EXPECT_TRUE(one.files() == two.files());
   // Three banks, three palettes.
   EXPECT_EQ(mapOf(one).paletteCount, 3u);
+
+  // An output may not be an input.
+  one.write("game.toml", "[output]\nc1 = \"c1.rom\"\nc2 = \"t.pcx\"\npalettes = \"pal.bin\"\n" + sprite("t", "t.pcx"));
+  const auto refused = one.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "gfxbuild: 't.pcx' and 't.pcx' are the same file; give each its own name\n");
+  EXPECT_EQ(one.files().at("t.pcx"), picture);
 }
 
 TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {

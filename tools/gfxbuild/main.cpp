@@ -131,9 +131,15 @@ int run(int argc, char** argv) {
   for (const Output& o : all) {
     if (!o.name.empty()) names.push_back(kit::inFolder(d, o.name));
   }
-  std::vector<std::string> everything = names;
-  everything.insert(everything.end(), inputs.begin(), inputs.end());
-  if (kit::Status distinct = kit::checkDistinctFiles(everything); !distinct) return kit::refuse(Tool, distinct.failure());
+  // No output may be another output or an input (assets may share a picture).
+  if (kit::Status distinct = kit::checkDistinctFiles(names); !distinct) return kit::refuse(Tool, distinct.failure());
+  for (const std::string& output : names) {
+    for (const std::string& input : inputs) {
+      if (kit::Status distinct = kit::checkDistinctFiles({output, input}); !distinct) {
+        return kit::refuse(Tool, distinct.failure());
+      }
+    }
+  }
 
   printReport(d, set);
   if (dryRun) {
