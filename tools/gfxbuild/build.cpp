@@ -43,7 +43,7 @@ struct Unit {
 
 struct LoadedAsset {
   bool fix = false;
-  std::size_t spec = 0;  // index into the description's sprites or fixes
+  std::size_t entry = 0;  // index into the description's sprites or fixes
   std::string label;     // "game.toml:7: sprite 'hero'"
   std::string pictureName;
   ColourPicture picture;
@@ -229,7 +229,7 @@ class Builder {
     auto asset = std::make_unique<LoadedAsset>();
     LoadedAsset& a = *asset;
     a.fix = fix;
-    a.spec = index;
+    a.entry = index;
     const std::string& where = fix ? d_.fixes[index].where : d_.sprites[index].where;
     const std::string& name = fix ? d_.fixes[index].name : d_.sprites[index].name;
     a.pictureName = fix ? d_.fixes[index].picture : d_.sprites[index].picture;
@@ -410,19 +410,19 @@ class Builder {
     for (const auto& owned : assets_) {
       const LoadedAsset& a = *owned;
       if (a.fix) continue;
-      const SpriteAssetSpec& spec = d_.sprites[a.spec];
+      const SpriteAsset& given = d_.sprites[a.entry];
       AssetSummary summary;
       summary.widthTiles = a.width / a.side;
       summary.heightTiles = a.height / a.side;
       std::set<std::uint8_t> palettes;
       std::vector<std::uint32_t> added;
       SpriteAssetMap map;
-      map.name = spec.name;
-      map.picture = spec.picture;
+      map.name = given.name;
+      map.picture = given.picture;
       map.frameWidth = a.width;
       map.frameHeight = a.height;
-      map.autoAnimation = spec.autoAnimation;
-      const int phases = spec.autoAnimation;
+      map.autoAnimation = given.autoAnimation;
+      const int phases = given.autoAnimation;
       const std::size_t perFrame = static_cast<std::size_t>(summary.widthTiles) * summary.heightTiles;
       for (std::size_t n = 0; n < a.units.size(); ++n) {
         const Unit& u = units_[a.units[n]];
@@ -463,9 +463,9 @@ class Builder {
               added.push_back(*blankTile);
             }
             found = blankTile;
-          } else if (spec.dedupe != Dedupe::None && (found = store.find(block))) {
+          } else if (given.dedupe != Dedupe::None && (found = store.find(block))) {
             ++counts.spriteExact;
-          } else if (spec.dedupe == Dedupe::Flips) {
+          } else if (given.dedupe == Dedupe::Flips) {
             for (int flip = 1; flip < 4 && !found; ++flip) {
               mirrorBlock(block, mirrored, SpriteTileSide, flip & 1, flip & 2);
               if ((found = store.find(mirrored))) {
@@ -512,14 +512,14 @@ class Builder {
       for (const auto& owned : assets_) {
         const LoadedAsset& a = *owned;
         if (!a.fix) continue;
-        const FixAssetSpec& spec = d_.fixes[a.spec];
-        if (spec.firstTile.has_value() != (pass == 0)) continue;
-        AssetSummary& summary = summaries[a.spec];
-        FixAssetMap& map = maps[a.spec];
+        const FixAsset& given = d_.fixes[a.entry];
+        if (given.firstTile.has_value() != (pass == 0)) continue;
+        AssetSummary& summary = summaries[a.entry];
+        FixAssetMap& map = maps[a.entry];
         summary.widthTiles = a.width / a.side;
         summary.heightTiles = a.height / a.side;
-        map.name = spec.name;
-        map.picture = spec.picture;
+        map.name = given.name;
+        map.picture = given.picture;
         map.cellWidth = a.width;
         map.cellHeight = a.height;
         std::set<std::uint8_t> palettes;
@@ -540,8 +540,8 @@ class Builder {
           int palette = blank ? 0 : static_cast<int>(u.palette);
           std::uint32_t tile = 0;
           ++counts.fixTiles;
-          if (spec.firstTile) {
-            const std::uint64_t at = *spec.firstTile + n;
+          if (given.firstTile) {
+            const std::uint64_t at = *given.firstTile + n;
             if (at >= FixRomTiles) {
               throw Refusal{a.label + ": cell " + std::to_string(cell) + " would go to tile " + std::to_string(at) +
                             "; the fix ROM holds tiles 0 to 4095"};
@@ -555,7 +555,7 @@ class Builder {
               throw Refusal{a.label + ": cell " + std::to_string(cell) + " would go to tile " + std::to_string(tile) +
                             ", which " + owner[tile] + " takes"};
             }
-            owner[tile] = "fix '" + spec.name + "'";
+            owner[tile] = "fix '" + given.name + "'";
             store.put(tile, block, !blank);
             added.push_back(tile);
           } else if (blank) {
@@ -568,7 +568,7 @@ class Builder {
             while (nextFree < FixRomTiles && !owner[nextFree].empty()) ++nextFree;
             if (nextFree == FixRomTiles) throw Refusal{a.label + ": the fix ROM is full (4096 tiles)"};
             tile = nextFree;
-            owner[tile] = "fix '" + spec.name + "'";
+            owner[tile] = "fix '" + given.name + "'";
             store.put(tile, block);
             added.push_back(tile);
           }

@@ -186,7 +186,7 @@ Description describe(const std::string& file, std::string_view source) {
       const toml::table& t = *sprites->get(i)->as_table();
       const std::string path = "sprite[" + std::to_string(i + 1) + "].";
       reader.onlyKeys(t, path, {"name", "picture", "frame_width", "frame_height", "dedupe", "autoanim"});
-      SpriteAssetSpec s;
+      SpriteAsset s;
       s.where = reader.where(t);
       s.name = checkName(t, path);
       s.picture = reader.text(t, path, "picture", true);
@@ -218,7 +218,7 @@ Description describe(const std::string& file, std::string_view source) {
       const toml::table& t = *fixes->get(i)->as_table();
       const std::string path = "fix[" + std::to_string(i + 1) + "].";
       reader.onlyKeys(t, path, {"name", "picture", "cell_width", "cell_height", "first_tile"});
-      FixAssetSpec f;
+      FixAsset f;
       f.where = reader.where(t);
       f.name = checkName(t, path);
       f.picture = reader.text(t, path, "picture", true);

@@ -13,7 +13,7 @@ namespace kit {
 enum class Dedupe { None, Exact, Flips };
 enum class AsmSyntax { Gnu, Motorola };
 
-struct SpriteAssetSpec {
+struct SpriteAsset {
   std::string name, picture;        // the picture relative to the description's folder
   std::int32_t frameWidth = 0;      // 0: the whole picture
   std::int32_t frameHeight = 0;
@@ -22,7 +22,7 @@ struct SpriteAssetSpec {
   std::string where;                // "game.toml:12" for messages
 };
 
-struct FixAssetSpec {
+struct FixAsset {
   std::string name, picture;
   std::int32_t cellWidth = 8, cellHeight = 8;
   std::optional<std::uint32_t> firstTile;
@@ -35,8 +35,8 @@ struct Description {
   std::string c1, c2, s1, palettes, cHeader, asmInclude, map;  // empty: not written
   std::optional<std::uint64_t> spriteImageBytes;              // none: the smallest that holds the tiles
   AsmSyntax asmSyntax = AsmSyntax::Gnu;
-  std::vector<SpriteAssetSpec> sprites;
-  std::vector<FixAssetSpec> fixes;
+  std::vector<SpriteAsset> sprites;
+  std::vector<FixAsset> fixes;
 };
 
 // The smallest size of a sprite ROM image, and the largest (2^20 tiles).

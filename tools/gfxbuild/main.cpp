@@ -126,8 +126,8 @@ int run(int argc, char** argv) {
                         {"C header", d.cHeader, bytesOf(header)}, {"assembler include", d.asmInclude, bytesOf(include)},
                         {"map", d.map, bytesOf(map)}};
   std::vector<std::string> names, inputs = {file};
-  for (const kit::SpriteAssetSpec& s : d.sprites) inputs.push_back(kit::inFolder(d, s.picture));
-  for (const kit::FixAssetSpec& f : d.fixes) inputs.push_back(kit::inFolder(d, f.picture));
+  for (const kit::SpriteAsset& s : d.sprites) inputs.push_back(kit::inFolder(d, s.picture));
+  for (const kit::FixAsset& f : d.fixes) inputs.push_back(kit::inFolder(d, f.picture));
   for (const Output& o : all) {
     if (!o.name.empty()) names.push_back(kit::inFolder(d, o.name));
   }
