@@ -199,6 +199,11 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {"[output]\npalettes = \"p\"\n", "game.toml:1:1: sprite: no [[sprite]] or [[fix]] asset to build"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = \n", "game.toml:8:15: "},
       {"[output]\nc1 = \"a\"\nc1 = \"b\"\n", "game.toml:3:"},
+      // Outside a string or a comment, no character beyond ASCII.
+      {"[output]\n\xEF\xBA\xBF = 1\n", "game.toml:2:1: a character outside ASCII may stand only in a string or a comment"},
+      {"[output] # \"\xC3\xA9\n\xC3\xA9 = 1\n", "game.toml:2:1: a character outside ASCII"},
+      {"[output]\nc1 = '''a\nb'''\xC3\xA9\n", "game.toml:3:5: a character outside ASCII"},
+      {"[output]\nc1 = \"a\\\"\"\xC3\xA9\n", "game.toml:2:11: a character outside ASCII"},
   };
   for (const auto& c : cases) {
     const kit::Result<kit::Description> d = kit::parseDescription("game.toml", c.text);
@@ -206,9 +211,13 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
     EXPECT_EQ(d.reason().substr(0, c.error.size()), c.error) << c.text;
   }
   const kit::Result<kit::Description> good = kit::parseDescription(
-      "art/game.toml", head + "sprite_image_size = \"2M\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n");
+      "art/game.toml", "# le h\xC3\xA9ros\n" + head +
+                           "sprite_image_size = \"2M\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n"
+                           "[[sprite]]\nname = \"b\" # \xC3\xA9\npicture = \"h\xC3\xA9ros.png\"\n"
+                           "[[sprite]]\nname = \"c\"\npicture = '''\xC3\xA9\n\xC3\xA9.png'''\n");
   ASSERT_TRUE(good) << good.reason();
   EXPECT_EQ(good->spriteImageBytes, 2097152u);
+  EXPECT_EQ(good->sprites[1].picture, "h\xC3\xA9ros.png");
   EXPECT_EQ(std::filesystem::path(kit::inFolder(*good, "a.png")), std::filesystem::path("art") / "a.png");
 }
 

@@ -127,14 +127,56 @@ std::optional<std::uint64_t> imageSize(const Reader& reader, const toml::table& 
   return bytes;
 }
 
+// The TOML reader (toml++ 3.3) reaches an unreachable branch, undefined
+// behaviour, when it asks whether a character outside ASCII is white space,
+// which it does where no string or comment holds the character, also on the
+// way to a syntax error. So the text is first read with every such character
+// replaced by '~', which TOML allows only where those characters are allowed
+// too (in strings and comments): when that copy reads, the text itself reads
+// without the question; when it does not, the mistake is reported from the
+// copy, whose lines and columns are the text's.
+struct StandIn {
+  std::string text;
+  std::set<std::pair<std::size_t, std::size_t>> places;  // line, column of each replaced character
+};
+
+StandIn asciiStandIn(std::string_view text) {
+  StandIn out;
+  std::size_t line = 1, column = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    ++column;
+    if (byte == '\n') {
+      ++line;
+      column = 0;
+    }
+    if (byte < 0x80) {
+      out.text += static_cast<char>(byte);
+      continue;
+    }
+    // A lead byte and its continuation bytes are one character.
+    if (byte >= 0xC0) {
+      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+    out.text += '~';
+    out.places.emplace(line, column);
+  }
+  return out;
+}
+
 Description describe(const std::string& file, std::string_view source) {
   const Reader reader(file);
   toml::table root;
+  const StandIn standIn = asciiStandIn(source);
   try {
-    root = toml::parse(source, file);
+    root = toml::parse(standIn.text, file);
+    if (!standIn.places.empty()) root = toml::parse(source, file);
   } catch (const toml::parse_error& e) {
-    throw Mistake{file + ":" + std::to_string(e.source().begin.line) + ":" + std::to_string(e.source().begin.column) +
-                  ": " + std::string(e.description())};
+    const std::size_t line = e.source().begin.line, column = e.source().begin.column;
+    const bool stoodIn = standIn.places.count({line, column}) != 0;
+    throw Mistake{file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                  (stoodIn ? std::string("a character outside ASCII may stand only in a string or a comment")
+                           : std::string(e.description()))};
   }
   Description d;
   d.file = file;
