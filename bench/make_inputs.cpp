@@ -50,8 +50,9 @@ std::vector<std::uint8_t> tiledPicture(int width, int height, std::size_t pool) 
       const bool h = generator() % 4 == 0, v = generator() % 4 == 0;
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-          pixels[static_cast<std::size_t>(ty + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(tx + x)] =
-              tile[static_cast<std::size_t>((v ? 15 - y : y) * 16 + (h ? 15 - x : x))];
+          const std::size_t at = static_cast<std::size_t>(ty + y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(tx + x);
+          pixels[at] = tile[static_cast<std::size_t>((v ? 15 - y : y) * 16 + (h ? 15 - x : x))];
         }
       }
     }

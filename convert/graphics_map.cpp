@@ -59,7 +59,8 @@ void lines(std::string& out, const std::vector<Item>& items, Write write) {
 template <typename T>
 T number(const json& value, const char* key, T most) {
   const json& v = value.at(key);
-  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::uint64_t>() > static_cast<std::uint64_t>(most)) {
+  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
+      v.get<std::uint64_t>() > static_cast<std::uint64_t>(most)) {
     throw std::out_of_range(std::string("'") + key + "' is not a whole number from 0 to " + std::to_string(most));
   }
   return static_cast<T>(v.get<std::uint64_t>());
@@ -89,7 +90,8 @@ std::string graphicsMapJson(const GraphicsMap& map) {
     const SpriteAssetMap& a = map.sprites[i];
     out += i > 0 ? ",\n    " : "\n    ";
     out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) +
-           ", \"frame_width\": " + std::to_string(a.frameWidth) + ", \"frame_height\": " + std::to_string(a.frameHeight) +
+           ", \"frame_width\": " + std::to_string(a.frameWidth) +
+           ", \"frame_height\": " + std::to_string(a.frameHeight) +
            ", \"autoanim\": " + std::to_string(a.autoAnimation) + ", \"frames\": ";
     lines(out, a.frames, writeFrame);
     out += '}';

@@ -165,7 +165,9 @@ bool readColour(png_structp png, png_infop info, PngRead& read, ColourPicture& p
   png_colorp palette = nullptr;
   int entries = 0;
   if (picture.indexed && png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE) {
-    for (int i = 0; i < std::min(entries, 256); ++i) picture.palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
+    for (int i = 0; i < std::min(entries, 256); ++i) {
+      picture.palette[static_cast<std::size_t>(i)] = {palette[i].red, palette[i].green, palette[i].blue};
+    }
   }
   return true;
 }

@@ -74,6 +74,23 @@ Bytes mirrored(const Bytes& tile, int side, bool horizontal, bool vertical) {
   return out;
 }
 
+// A true-colour PNG of red, green, blue and alpha per pixel.
+Bytes rgbaPng(std::uint32_t width, std::uint32_t height, const Bytes& rgba) {
+  Bytes png;
+  const kit::Status written = kit::encodeRgbaPng(
+      width, height, 1,
+      [&](std::uint32_t y, std::uint8_t* row) -> kit::Status {
+        std::copy_n(&rgba[std::size_t{y} * width * 4], std::size_t{width} * 4, row);
+        return {};
+      },
+      [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
+        png.insert(png.end(), bytes, bytes + size);
+        return {};
+      });
+  EXPECT_TRUE(written) << written.reason();
+  return png;
+}
+
 kit::GraphicsMap mapOf(const Sandbox& box) {
   const Bytes text = box.read("gfx.json");
   kit::Result<kit::GraphicsMap> map = kit::parseGraphicsMap(std::string(text.begin(), text.end()));
@@ -190,7 +207,8 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
        "game.toml:8:16: sprite[1].frame_height: a sprite strip holds at most 32 tiles"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[[sprite]]\nname = \"A\"\npicture = \"b.png\"\n",
        "game.toml:9:8: sprite[2].name: 'A' names two assets"},
-      {head + "[[sprite]]\nname = \"2a\"\npicture = \"a.png\"\n", "game.toml:6:8: sprite[1].name: must be a name for code"},
+      {head + "[[sprite]]\nname = \"2a\"\npicture = \"a.png\"\n",
+       "game.toml:6:8: sprite[1].name: must be a name for code"},
       {head + "sprite_image_size = \"3M\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n",
        "game.toml:5:21: output.sprite_image_size: must be a power of two from 1M (1048576) to 64M, not 3145728"},
       {head + "[[fix]]\nname = \"f\"\npicture = \"f.png\"\nfirst_tile = 4096\n",
@@ -200,7 +218,8 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = \n", "game.toml:8:15: "},
       {"[output]\nc1 = \"a\"\nc1 = \"b\"\n", "game.toml:3:"},
       // Outside a string or a comment, no character beyond ASCII.
-      {"[output]\n\xEF\xBA\xBF = 1\n", "game.toml:2:1: a character outside ASCII may stand only in a string or a comment"},
+      {"[output]\n\xEF\xBA\xBF = 1\n",
+       "game.toml:2:1: a character outside ASCII may stand only in a string or a comment"},
       {"[output] # \"\xC3\xA9\n\xC3\xA9 = 1\n", "game.toml:2:1: a character outside ASCII"},
       {"[output]\nc1 = '''a\nb'''\xC3\xA9\n", "game.toml:3:5: a character outside ASCII"},
       {"[output]\nc1 = \"a\\\"\"\xC3\xA9\n", "game.toml:2:11: a character outside ASCII"},
@@ -388,17 +407,7 @@ TEST(Gfxbuild, RefusesTilesThatNoPaletteHolds) {
   // Sixteen colours in one true-colour tile.
   Bytes rgba(16 * 16 * 4, 255);
   for (int i = 0; i < 256; ++i) rgba[static_cast<std::size_t>(4 * i)] = static_cast<std::uint8_t>(16 * (i % 16));
-  Bytes png;
-  ASSERT_TRUE(kit::encodeRgbaPng(
-      16, 16, 1,
-      [&](std::uint32_t y, std::uint8_t* row) -> kit::Status {
-        std::copy_n(&rgba[y * 64], 64, row);
-        return {};
-      },
-      [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
-        png.insert(png.end(), bytes, bytes + size);
-        return {};
-      }));
+  const Bytes png = rgbaPng(16, 16, rgba);
   box.write("many.png", png);
   box.write("game.toml", Outputs + sprite("many", "many.png"));
   const auto colours = box.run("gfxbuild", {"game.toml"});
@@ -554,4 +563,61 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
     }
     EXPECT_EQ(wrong, 0u) << name;
   }
+}
+
+TEST(Gfxbuild, FixTilesTakeTheFirstSixteenPalettes) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  // Tiles of 15 colours each, no two tiles sharing one: each needs its own
+  // palette. Colour c of tile t is (11t, 16c + 4, 200), opaque, and the top
+  // left pixel of every tile is transparent.
+  auto tiles = [](int count, int side, int first) {
+    Bytes rgba(static_cast<std::size_t>(count * side * side) * 4);
+    const std::size_t width = static_cast<std::size_t>(count * side);
+    for (int t = 0; t < count; ++t) {
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+          std::uint8_t* p = &rgba[4 * (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(t * side + x))];
+          const int c = (y * side + x) % 15;
+          p[0] = static_cast<std::uint8_t>(11 * (first + t));
+          p[1] = static_cast<std::uint8_t>(16 * c + 4);
+          p[2] = 200;
+          p[3] = x == 0 && y == 0 ? 0 : 255;
+        }
+      }
+    }
+    return rgbaPng(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(side), rgba);
+  };
+  Sandbox box;
+  box.write("sprites.png", tiles(20, 16, 0));
+  box.write("font.png", tiles(3, 8, 20));
+  // The sprites come first in the description, yet the fix cells get palettes 0 to 2.
+  box.write("game.toml", Outputs + sprite("s", "sprites.png") + fix("font", "font.png"));
+  const auto built = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(reportLine(built.out, "palettes: 23 (no packing needs fewer than 23)"), "") << built.out;
+  const kit::GraphicsMap map = mapOf(box);
+  std::set<int> fixPalettes;
+  for (const auto& cell : map.fixes[0].cells) fixPalettes.insert(cell.words[0][0] >> 12);
+  EXPECT_EQ(fixPalettes, (std::set<int>{0, 1, 2}));
+  // Each fix tile's colours are its palette's.
+  const Bytes palettes = box.read("pal.bin");
+  for (std::size_t t = 0; t < 3; ++t) {
+    const std::uint16_t word = map.fixes[0].cells[t].words[0][0];
+    const Bytes block = fixTile(box, word & 0xFFF);
+    EXPECT_EQ(block[0], 0);
+    for (int i = 1; i < 64; ++i) {
+      const std::size_t entry = 32 * (word >> 12) + 2 * block[static_cast<std::size_t>(i)];
+      const kit::ColourWord drawn = static_cast<kit::ColourWord>(palettes[entry] << 8 | palettes[entry + 1]);
+      const int c = i % 15;
+      const auto red = static_cast<std::uint8_t>(11 * (20 + t)), green = static_cast<std::uint8_t>(16 * c + 4);
+      EXPECT_EQ(drawn, kit::colourWordOf(red, green, 200))
+          << t << " " << i;
+    }
+  }
+
+  // Seventeen fix tiles that need a palette each are more than the fix layer reaches.
+  box.write("font.png", tiles(17, 8, 0));
+  const auto refused = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "gfxbuild: the fix cells need 17 palettes, and the fix layer reaches only palettes 0 to 15\n");
 }

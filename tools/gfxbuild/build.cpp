@@ -548,8 +548,9 @@ class Builder {
             }
             tile = static_cast<std::uint32_t>(at);
             if (tile == BlankFixTile && !blank) {
-              throw Refusal{a.label + ": cell " + std::to_string(cell) + " would put a tile that is not blank at tile " +
-                            "255, which stays blank (the system fills the fix layer with it)"};
+              throw Refusal{a.label + ": cell " + std::to_string(cell) +
+                            " would put a tile that is not blank at tile 255, which stays blank (the system fills the "
+                            "fix layer with it)"};
             }
             if (!owner[tile].empty() && tile != BlankFixTile) {
               throw Refusal{a.label + ": cell " + std::to_string(cell) + " would go to tile " + std::to_string(tile) +
@@ -618,7 +619,9 @@ class Builder {
     }
     if (!d_.s1.empty()) {
       out_.s1.assign(FixRomTiles * FixTileBytes, 0);
-      for (std::uint32_t t = 0; t < fixStore_->tiles(); ++t) encodeFixTile(fixStore_->at(t), &out_.s1[t * FixTileBytes]);
+      for (std::uint32_t t = 0; t < fixStore_->tiles(); ++t) {
+        encodeFixTile(fixStore_->at(t), &out_.s1[t * FixTileBytes]);
+      }
       map.fixTiles = fixUsed_;
     }
     if (!d_.map.empty()) {

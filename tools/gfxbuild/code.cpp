@@ -110,8 +110,8 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
   }
   for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
     const FixAssetMap& map = set.map.fixes[a];
-    out += "\n" + l.comment + " fix " + map.name + ": " + map.picture + ", a word per tile, cell by cell" + l.commentEnd +
-           "\n";
+    out += "\n" + l.comment + " fix " + map.name + ": " + map.picture + ", a word per tile, cell by cell" +
+           l.commentEnd + "\n";
     for (const Constant& c : fixConstants(map, set.fixes[a])) out += l.constant(c);
     out += map.name + "_cells" + l.label + "\n";
     for (const FixCellMap& cell : map.cells) out += lines(l, l.words, cellWords(cell), 4);
@@ -156,7 +156,9 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
              "] = {\n" + cList(words, 4, "  ") + "};\n";
     }
     out += "static const uint16_t* const " + map.name + "_frames[" + std::to_string(map.frames.size()) + "] = {";
-    for (std::size_t f = 0; f < map.frames.size(); ++f) out += (f ? ", " : "") + map.name + "_frame" + std::to_string(f);
+    for (std::size_t f = 0; f < map.frames.size(); ++f) {
+      out += (f ? ", " : "") + map.name + "_frame" + std::to_string(f);
+    }
     out += "};\n";
   }
   for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {

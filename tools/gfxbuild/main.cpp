@@ -28,7 +28,8 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 
 std::string percent(std::uint64_t part, std::uint64_t whole) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f%%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+  const double share = whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+  std::snprintf(text, sizeof text, "%.1f%%", share);
   return text;
 }
 

@@ -80,7 +80,8 @@ void mergeAway(std::vector<Palette>& palettes, const std::vector<ColourSet>& set
       std::vector<std::pair<std::size_t, std::size_t>> moves;  // set, palette
       bool placedAll = true;
       for (std::size_t s : largestFirst(sets, palettes[victim].members)) {
-        const long to = bestFit(trial, sets[s], [&](std::size_t p) { return p != victim && (!fix[s] || trial[p].fix); });
+        const long to =
+            bestFit(trial, sets[s], [&](std::size_t p) { return p != victim && (!fix[s] || trial[p].fix); });
         if (to < 0) {
           placedAll = false;
           break;
@@ -164,7 +165,8 @@ std::size_t packingLowerBound(const std::vector<ColourSet>& given) {
   std::vector<ColourSet> sets = given;
   std::sort(sets.begin(), sets.end());
   sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
-  std::stable_sort(sets.begin(), sets.end(), [](const ColourSet& a, const ColourSet& b) { return a.size() > b.size(); });
+  std::stable_sort(sets.begin(), sets.end(),
+                   [](const ColourSet& a, const ColourSet& b) { return a.size() > b.size(); });
   std::vector<const ColourSet*> apart;
   for (const ColourSet& s : sets) {
     if (std::all_of(apart.begin(), apart.end(),

@@ -50,7 +50,8 @@ class Painter {
         const std::uint8_t c = block[y * side + x];
         if (c == 0) continue;
         const std::array<std::uint8_t, 3> rgb = rgb8Of(words[c]);
-        std::uint8_t* pixel = &out_.rgba[4 * (static_cast<std::size_t>(y0 + y) * out_.width + static_cast<std::size_t>(x0 + x))];
+        const std::size_t at = static_cast<std::size_t>(y0 + y) * out_.width + static_cast<std::size_t>(x0 + x);
+        std::uint8_t* pixel = &out_.rgba[4 * at];
         pixel[0] = rgb[0];
         pixel[1] = rgb[1];
         pixel[2] = rgb[2];
