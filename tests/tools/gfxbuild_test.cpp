@@ -563,6 +563,25 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
     }
     EXPECT_EQ(wrong, 0u) << name;
   }
+  // Without --asset, all of them one below the other; a name the map lacks is refused.
+  const auto all = box.run("romview", {"gfx", "build/gfx.json", "-o", "all.png"}, quiet());
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> notes;
+  const kit::Result<kit::ColourPicture> whole = kit::loadColourPicture(box.path("all.png").string(), notes);
+  ASSERT_TRUE(whole) << whole.reason();
+  EXPECT_EQ(whole->width, 384);
+  EXPECT_EQ(whole->height, 512 + 256 + 224 + 112);
+  const auto unknown = box.run("romview", {"gfx", "build/gfx.json", "--asset", "villain", "-o", "v.png"}, quiet());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "romview: 'build/gfx.json' has no asset 'villain'\n");
+  EXPECT_FALSE(box.exists("v.png"));
+  // A map that names tiles past the end of its ROMs is refused, not read past.
+  std::filesystem::resize_file(box.path("build/game-c1.rom"), 64);
+  std::filesystem::resize_file(box.path("build/game-c2.rom"), 64);
+  const auto cut = box.run("romview", {"gfx", "build/gfx.json", "--asset", "hero_idle", "-o", "c.png"}, quiet());
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err, "romview: sprite 'hero_idle' uses tile 1; the sprite ROM pair holds 1\n");
+  EXPECT_FALSE(box.exists("c.png"));
 }
 
 TEST(Gfxbuild, FixTilesTakeTheFirstSixteenPalettes) {
