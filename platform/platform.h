@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,13 @@ void keepOwner(std::FILE* file, const std::string& like);
 // the system cannot lock the directory (the run then goes on unlocked).
 int lockDirectory(const std::string& directory, void (*busy)(const std::string& directory));
 void unlockDirectory(int lock);
+
+// Zero-filled memory for a large image, in pages that the system can fill
+// cheaply: on POSIX an anonymous mapping advised to use 2 MiB pages where
+// the kernel offers them, since touching 4 KiB pages one by one costs more
+// here than the conversion that fills them. Null when there is no memory.
+std::uint8_t* allocateZeroed(std::size_t size);
+void releaseZeroed(std::uint8_t* data, std::size_t size);
 
 // Temporary files that a signal (Ctrl-C, a kill by SIGTERM or SIGHUP) must
 // not leave behind: the handlers installed by installCleanupHandlers remove

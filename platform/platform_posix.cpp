@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -168,6 +169,36 @@ void installCleanupHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   }
+}
+
+namespace {
+constexpr std::size_t LargePage = std::size_t{2} << 20;
+}
+
+std::uint8_t* allocateZeroed(std::size_t size) {
+  // A mapping one large page longer, so that an aligned stretch of `size`
+  // bytes lies inside it; the start of the mapping is kept in front of the
+  // stretch's first page, where nothing else is written.
+  const std::size_t length = size + LargePage;
+  void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + LargePage - 1) / LargePage * LargePage;
+  auto* data = reinterpret_cast<std::uint8_t*>(aligned == start ? start + LargePage : aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(data, size, MADV_HUGEPAGE);
+#endif
+  // Where the mapping begins, for releaseZeroed: in the page before `data`,
+  // which lies inside the mapping and outside the stretch.
+  std::memcpy(data - sizeof start, &start, sizeof start);
+  return data;
+}
+
+void releaseZeroed(std::uint8_t* data, std::size_t size) {
+  if (data == nullptr) return;
+  std::uintptr_t start = 0;
+  std::memcpy(&start, data - sizeof start, sizeof start);
+  munmap(reinterpret_cast<void*>(start), size + LargePage);
 }
 
 }  // namespace kit

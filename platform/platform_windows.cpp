@@ -121,4 +121,14 @@ void unregisterTemporary(int slot) {
 
 void installCleanupHandlers() { SetConsoleCtrlHandler(onControl, TRUE); }
 
+std::uint8_t* allocateZeroed(std::size_t size) {
+  // Committed pages of VirtualAlloc are zero; large pages would need a
+  // privilege that ordinary accounts lack.
+  return static_cast<std::uint8_t*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+}
+
+void releaseZeroed(std::uint8_t* data, std::size_t) {
+  if (data != nullptr) VirtualFree(data, 0, MEM_RELEASE);
+}
+
 }  // namespace kit

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 # The inputs: the examples, random ROM images of awkward lengths, and files
 # that are no picture at all.
 mkdir "$work/in"
-cp "$root/examples/"* "$work/in/"
+find "$root/examples" -maxdepth 1 -type f -exec cp {} "$work/in/" \;
 head -c 100000 /dev/urandom >"$work/in/rand.rom"
 head -c 65600 /dev/urandom >"$work/in/rand2.rom"
 head -c 131072 /dev/urandom >"$work/in/fix.rom"

@@ -1,5 +1,5 @@
 // Files and numbers: whole-file reads, atomic replacement, same-file checks,
-// the existing-ROM read and argument numbers.
+// the existing-ROM read, argument numbers and zeroed blocks for images.
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <signal.h>
@@ -8,11 +8,13 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
 #include "common/files.h"
 #include "common/number.h"
+#include "common/zeroed_block.h"
 #include "support/tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -179,4 +181,20 @@ TEST(IsSameFile, SeesThroughSpellingsAndLinks) {
   ASSERT_FALSE(same);
   EXPECT_EQ(same.reason(), "'" + dir + "/a' and '" + dir + "/link' are the same file; give each its own name");
   EXPECT_TRUE(kit::checkDistinctFiles({dir + "/a", "", dir + "/b", ""}));
+}
+
+TEST(ZeroedBlock, ZerosOfTheSizeThatStayPut) {
+  for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, std::size_t{2} << 20, (std::size_t{5} << 20) + 3}) {
+    kit::ZeroedBlock block(size);
+    ASSERT_TRUE(block) << size;
+    const std::span<std::uint8_t> bytes = block.bytes();
+    ASSERT_EQ(bytes.size(), size);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) << size;
+    // Every byte is writable, and the block keeps what was written when it moves.
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    kit::ZeroedBlock moved(std::move(block));
+    EXPECT_FALSE(block);
+    ASSERT_EQ(moved.bytes().data(), bytes.data());
+    for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(moved.bytes()[i], static_cast<std::uint8_t>(i * 7)) << i;
+  }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "common/command_line.h"
@@ -10,6 +12,7 @@
 #include "common/number.h"
 #include "common/output_file.h"
 #include "common/report.h"
+#include "common/zeroed_block.h"
 #include "convert/tiles.h"
 #include "formats/palette.h"
 #include "formats/sprite_tile.h"
@@ -30,8 +33,11 @@ constexpr const char* About =
     "colours. Prints the offset at which a further picture follows.\n";
 
 struct SpriteRun {
-  kit::Bytes rom1;
-  kit::Bytes rom2;
+  // The two images: an existing pair read whole, or a new pair of zeros in
+  // one block.
+  kit::Bytes read1, read2;
+  std::optional<kit::ZeroedBlock> fresh;
+  std::span<std::uint8_t> rom1, rom2;
   std::int64_t offset = 0;
   kit::PaletteTable palette{};
 };
@@ -91,11 +97,19 @@ int run(int argc, char** argv) {
                                 (has1 ? rom1Name : rom2Name) + "' does: a new image of zeros is begun for it");
     }
   }
-  for (auto [name, image] : {std::pair{&rom1Name, &run.rom1}, std::pair{&rom2Name, &run.rom2}}) {
-    kit::Result<kit::Bytes> existing =
-        run.offset > 0 ? kit::readExistingRom(*name, SpriteRomImageBytes) : kit::Bytes(SpriteRomImageBytes, 0);
-    if (!existing) return kit::refuse(Tool, existing.failure());
-    *image = std::move(*existing);
+  if (run.offset <= 0) run.fresh.emplace(2 * SpriteRomImageBytes);
+  if (run.fresh && *run.fresh) {
+    run.rom1 = run.fresh->bytes().first(SpriteRomImageBytes);
+    run.rom2 = run.fresh->bytes().last(SpriteRomImageBytes);
+  } else {
+    for (auto [name, image] : {std::pair{&rom1Name, &run.read1}, std::pair{&rom2Name, &run.read2}}) {
+      kit::Result<kit::Bytes> existing =
+          run.offset > 0 ? kit::readExistingRom(*name, SpriteRomImageBytes) : kit::Bytes(SpriteRomImageBytes, 0);
+      if (!existing) return kit::refuse(Tool, existing.failure());
+      *image = std::move(*existing);
+    }
+    run.rom1 = run.read1;
+    run.rom2 = run.read2;
   }
 
   if (paletteGiven && paletteName.empty()) std::printf("Palette will not be saved.\n");
