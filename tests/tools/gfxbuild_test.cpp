@@ -575,6 +575,12 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.err, "romview: 'build/gfx.json' has no asset 'villain'\n");
   EXPECT_FALSE(box.exists("v.png"));
+  // No file the map names may be the picture written.
+  const Bytes palettes = box.read("build/palettes.bin");
+  const auto over = box.run("romview", {"gfx", "build/gfx.json", "-o", "build/palettes.bin"}, quiet());
+  EXPECT_EQ(over.status, 1);
+  EXPECT_NE(over.err.find("are the same file"), std::string::npos) << over.err;
+  EXPECT_EQ(box.read("build/palettes.bin"), palettes);
   // A map that names tiles past the end of its ROMs is refused, not read past.
   std::filesystem::resize_file(box.path("build/game-c1.rom"), 64);
   std::filesystem::resize_file(box.path("build/game-c2.rom"), 64);

@@ -27,8 +27,10 @@ struct SetFiles {
   Bytes c1, c2, s1;
 };
 
-Bytes readFile(const std::filesystem::path& root, const std::string& name, const char* what) {
+Bytes readFile(const std::filesystem::path& root, const std::string& name, const char* what,
+               std::vector<std::string>& named) {
   const std::string path = nameOf(root / pathOf(name));
+  named.push_back(path);
   Result<Bytes> read = readWholeFile(path, RomImageLimit);
   if (!read) throw Failed{fileFailure(std::string("cannot read ") + what, path, read.failure()).text};
   return std::move(*read);
@@ -160,17 +162,18 @@ DrawnSet draw(const std::string& mapName, const std::string& only) {
   }
 
   SetFiles files;
-  const Bytes palettes = readFile(root, map.palettes, "palettes");
+  std::vector<std::string> read = {mapName};
+  const Bytes palettes = readFile(root, map.palettes, "palettes", read);
   files.paletteCount = palettes.size() / 32;
   for (std::size_t i = 0; i + 1 < files.paletteCount * 32; i += 2) {
     files.palettes.push_back(static_cast<ColourWord>(palettes[i] << 8 | palettes[i + 1]));
   }
   if (!sprites.empty()) {
-    files.c1 = readFile(root, map.c1, "sprite ROM");
-    files.c2 = readFile(root, map.c2, "sprite ROM");
+    files.c1 = readFile(root, map.c1, "sprite ROM", read);
+    files.c2 = readFile(root, map.c2, "sprite ROM", read);
     if (files.c1.size() != files.c2.size()) throw Failed{"the two images of the sprite ROM pair differ in size"};
   }
-  if (!fixes.empty()) files.s1 = readFile(root, map.s1, "fix ROM");
+  if (!fixes.empty()) files.s1 = readFile(root, map.s1, "fix ROM", read);
 
   // The assets one below the other.
   std::vector<std::int64_t> tops;
@@ -190,6 +193,7 @@ DrawnSet draw(const std::string& mapName, const std::string& only) {
   if (width == 0 || height == 0) throw Failed{"the assets drawn are empty"};
   if (width * height > MaxPicturePixels) throw Failed{tooLargeReason(width, height, MaxPicturePixels)};
   DrawnSet out;
+  out.files = std::move(read);
   out.width = static_cast<std::uint32_t>(width);
   out.height = static_cast<std::uint32_t>(height);
   out.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);

@@ -14,6 +14,7 @@ namespace kit {
 struct DrawnSet {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
+  std::vector<std::string> files;  // every file read: the map, the palettes, the ROMs
 };
 
 // Draws the set of the map file `mapName`, only the asset `asset` unless it

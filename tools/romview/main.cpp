@@ -87,6 +87,13 @@ int drawSet(const kit::RomviewOptions& options) {
   }
   const kit::Result<kit::DrawnSet> drawn = kit::drawGraphicsSet(options.inputs[0], options.asset);
   if (!drawn) return fail(drawn.reason());
+  // Nor may any file the map named.
+  for (const std::string& input : drawn->files) {
+    if (options.output == "-") break;
+    if (kit::Status distinct = kit::checkDistinctFiles({input, options.output}); !distinct) {
+      return fail(distinct.reason());
+    }
+  }
   const std::size_t stride = std::size_t{drawn->width} * 4;
   return writePicture(options.output, [&](const kit::PngSink& sink) {
     return kit::encodeRgbaPng(
