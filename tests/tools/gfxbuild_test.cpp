@@ -646,3 +646,23 @@ TEST(Gfxbuild, FixTilesTakeTheFirstSixteenPalettes) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "gfxbuild: the fix cells need 17 palettes, and the fix layer reaches only palettes 0 to 15\n");
 }
+
+TEST(Gfxbuild, PictureNamesCannotEndACommentOfTheCode) {
+  KIT_POSIX_ONLY("'*' and line ends cannot stand in Windows file names");
+  std::mt19937 random(12);
+  Sandbox box;
+  std::filesystem::create_directory(box.path("art*"));
+  std::filesystem::create_directory(box.path("x\nint evil;"));
+  box.write("art*/a.pcx", tileRow({randomTile(random, 16)}, 16));
+  box.write("x\nint evil;/b.pcx", tileRow({randomTile(random, 16)}, 16));
+  box.write("game.toml", Outputs + sprite("a", "art*/a.pcx") + sprite("b", "x\\nint evil;/b.pcx"));
+  const auto built = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  for (const char* name : {"gfx.h", "gfx.inc"}) {
+    const Bytes bytes = box.read(name);
+    const std::string code(bytes.begin(), bytes.end());
+    EXPECT_NE(code.find(": art* /a.pcx"), std::string::npos) << code;
+    EXPECT_NE(code.find(": x?int evil;/b.pcx"), std::string::npos) << code;
+    EXPECT_EQ(code.find("\nint evil;"), std::string::npos);
+  }
+}

@@ -17,6 +17,23 @@ std::string hex(unsigned value, int digits) {
   return text;
 }
 
+// A file name as comment text: no line end or other control character, and
+// no end of a C comment, whatever the name holds.
+std::string commentText(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      out += '?';
+    } else if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+      out += "* ";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string baseName(const std::string& file) {
   const std::size_t slash = file.find_last_of("/\\");
   return slash == std::string::npos ? file : file.substr(slash + 1);
@@ -92,13 +109,15 @@ std::string lines(const Language& l, const std::string& directive, const std::ve
 }
 
 std::string assembly(const Description& d, const BuiltSet& set, const Language& l) {
-  std::string out = l.comment + " Made by gfxbuild from " + baseName(d.file) + "; do not edit." + l.commentEnd + "\n\n";
+  std::string out =
+      l.comment + " Made by gfxbuild from " + commentText(baseName(d.file)) + "; do not edit." + l.commentEnd + "\n\n";
   out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.paletteWords.size()), "palettes"}) + "\n";
   out += "gfx_palettes" + l.label + "\n";
   for (const PaletteWords& p : set.paletteWords) out += lines(l, l.words, std::vector<unsigned>(p.begin(), p.end()), 4);
   for (std::size_t a = 0; a < set.map.sprites.size(); ++a) {
     const SpriteAssetMap& map = set.map.sprites[a];
-    out += "\n" + l.comment + " sprite " + map.name + ": " + map.picture + ", a word pair per tile, strip by strip" +
+    out += "\n" + l.comment + " sprite " + map.name + ": " + commentText(map.picture) +
+           ", a word pair per tile, strip by strip" +
            l.commentEnd + "\n";
     for (const Constant& c : spriteConstants(map, set.sprites[a])) out += l.constant(c);
     out += map.name + "_palettes" + l.label + "\n";
@@ -110,13 +129,17 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
   }
   for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
     const FixAssetMap& map = set.map.fixes[a];
-    out += "\n" + l.comment + " fix " + map.name + ": " + map.picture + ", a word per tile, cell by cell" +
+    out += "\n" + l.comment + " fix " + map.name + ": " + commentText(map.picture) + ", a word per tile, cell by cell" +
            l.commentEnd + "\n";
     for (const Constant& c : fixConstants(map, set.fixes[a])) out += l.constant(c);
     out += map.name + "_cells" + l.label + "\n";
     for (const FixCellMap& cell : map.cells) out += lines(l, l.words, cellWords(cell), 4);
   }
   return out;
+}
+
+std::string cConstant(const Constant& c) {
+  return "#define " + c.name + " " + std::to_string(c.value) + "  /* " + c.about + " */\n";
 }
 
 std::string gnuConstant(const Constant& c) { return ".equ " + c.name + ", " + std::to_string(c.value) + "\n"; }
@@ -133,11 +156,11 @@ std::string cList(const std::vector<unsigned>& values, int digits, const std::st
 }  // namespace
 
 std::string cHeader(const Description& d, const BuiltSet& set) {
-  std::string out = "/* Made by gfxbuild from " + baseName(d.file) + "; do not edit. */\n";
+  std::string out = "/* Made by gfxbuild from " + commentText(baseName(d.file)) + "; do not edit. */\n";
   std::string guard = "GFXBUILD_";
   for (char c : upper(baseName(d.cHeader))) guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
   out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
-  out += "#define GFX_PALETTE_COUNT " + std::to_string(set.paletteWords.size()) + "\n";
+  out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.paletteWords.size()), "palettes"});
   out += "static const uint16_t gfx_palettes[" + std::to_string(set.paletteWords.size()) + "][16] = {\n";
   for (const PaletteWords& p : set.paletteWords) {
     out += "  {\n" + cList(std::vector<unsigned>(p.begin(), p.end()), 4, "    ") + "},\n";
@@ -146,8 +169,9 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   for (std::size_t a = 0; a < set.map.sprites.size(); ++a) {
     const SpriteAssetMap& map = set.map.sprites[a];
     const AssetSummary& s = set.sprites[a];
-    out += "\n/* sprite " + map.name + ": " + map.picture + "; each frame a word pair per tile, strip by strip */\n";
-    for (const Constant& c : spriteConstants(map, s)) out += "#define " + c.name + " " + std::to_string(c.value) + "\n";
+    out += "\n/* sprite " + map.name + ": " + commentText(map.picture) +
+           "; each frame a word pair per tile, strip by strip */\n";
+    for (const Constant& c : spriteConstants(map, s)) out += cConstant(c);
     out += "static const uint8_t " + map.name + "_palettes[] = {" +
            (s.palettes.empty() ? std::string("0") : cList({s.palettes.begin(), s.palettes.end()}, 2, "")) + "};\n";
     for (std::size_t f = 0; f < map.frames.size(); ++f) {
@@ -164,8 +188,8 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
     const FixAssetMap& map = set.map.fixes[a];
     const AssetSummary& s = set.fixes[a];
-    out += "\n/* fix " + map.name + ": " + map.picture + "; each cell's words row by row */\n";
-    for (const Constant& c : fixConstants(map, s)) out += "#define " + c.name + " " + std::to_string(c.value) + "\n";
+    out += "\n/* fix " + map.name + ": " + commentText(map.picture) + "; each cell's words row by row */\n";
+    for (const Constant& c : fixConstants(map, s)) out += cConstant(c);
     const std::size_t perCell = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
     out += "static const uint16_t " + map.name + "_cells[" + std::to_string(map.cells.size()) + "][" +
            std::to_string(perCell) + "] = {\n";
