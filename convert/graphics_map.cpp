@@ -56,22 +56,21 @@ void lines(std::string& out, const std::vector<Item>& items, Write write) {
   out += items.empty() ? "]" : "\n    ]";
 }
 
+// A whole number from 0 to `most`; `what` names it in the refusal.
 template <typename T>
-T number(const json& value, const char* key, T most) {
-  const json& v = value.at(key);
-  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
-      v.get<std::uint64_t>() > static_cast<std::uint64_t>(most)) {
-    throw std::out_of_range(std::string("'") + key + "' is not a whole number from 0 to " + std::to_string(most));
+T whole(const json& v, const std::string& what, std::uint64_t most) {
+  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::uint64_t>() > most) {
+    throw std::out_of_range(what + " is not a whole number from 0 to " + std::to_string(most));
   }
   return static_cast<T>(v.get<std::uint64_t>());
 }
 
-std::uint16_t word(const json& v) {
-  if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 0xFFFF) {
-    throw std::out_of_range("a word is not a whole number from 0 to 65535");
-  }
-  return static_cast<std::uint16_t>(v.get<std::int64_t>());
+template <typename T>
+T number(const json& object, const char* key, std::uint64_t most) {
+  return whole<T>(object.at(key), std::string("'") + key + "'", most);
 }
+
+std::uint16_t word(const json& v) { return whole<std::uint16_t>(v, "a word", 0xFFFF); }
 
 constexpr std::int32_t Side = 1 << 16;  // larger than any picture the kit reads
 
@@ -140,8 +139,8 @@ Result<GraphicsMap> parseGraphicsMap(std::string_view text) {
         if (f.contains("phases")) {
           for (const json& p : f.at("phases")) {
             if (!p.is_array() || p.size() != 2) throw std::out_of_range("a phase is not [x, y]");
-            json at = {{"x", p[0]}, {"y", p[1]}};
-            frame.phases.push_back({number<std::int32_t>(at, "x", Side), number<std::int32_t>(at, "y", Side)});
+            frame.phases.push_back({whole<std::int32_t>(p[0], "a phase's x", Side),
+                                    whole<std::int32_t>(p[1], "a phase's y", Side)});
           }
         }
         for (const json& s : f.at("strips")) {

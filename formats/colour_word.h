@@ -10,8 +10,6 @@ namespace kit {
 
 using ColourWord = std::uint16_t;
 
-inline constexpr int ColourWordChannels = 3;
-
 // The word 0 of palette 0 holds: the hardware's reference black.
 inline constexpr ColourWord ReferenceBlack = 0x8000;
 

@@ -79,14 +79,19 @@ void readBytes(png_structp png, png_bytep to, png_size_t size) {
   read->at += size;
 }
 
-// The libpng calls proper: false when libpng reported an error or the
-// picture is refused, with the reason in `read`.
-bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& image, std::int64_t maxPixels) {
-  if (setjmp(png_jmpbuf(png))) return false;
+// Reads the header: from the caller, whose setjmp catches libpng's errors.
+void readHeader(png_structp png, png_infop info, PngRead& read) {
   png_set_read_fn(png, &read, readBytes);
   png_set_user_limits(png, 65535, 65535);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
   png_read_info(png, info);
+}
+
+// The libpng calls proper: false when libpng reported an error or the
+// picture is refused, with the reason in `read`.
+bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& image, std::int64_t maxPixels) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  readHeader(png, info, read);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
     read.stopped = Failure{"the PNG is not indexed (save it with an indexed palette of at most 16 colours)"};
     return false;
@@ -125,10 +130,7 @@ bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& i
 // Reads any PNG: indexed pictures as indices, all others as RGBA.
 bool readColour(png_structp png, png_infop info, PngRead& read, ColourPicture& picture, std::int64_t maxPixels) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, &read, readBytes);
-  png_set_user_limits(png, 65535, 65535);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-  png_read_info(png, info);
+  readHeader(png, info, read);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (std::int64_t{width} * height > maxPixels) {
@@ -210,21 +212,32 @@ void writeBytes(png_structp png, png_bytep data, png_size_t size) {
 
 void flushNothing(png_structp) {}
 
-bool writeIndexed(png_structp png, png_infop info, PngWrite& write, std::uint32_t width, std::uint32_t height,
-                  const PngPalette& palette, bool transparent, int level, const PngRowSource& rows) {
+// How a written picture stores its pixels: 4-bit palette indices (with the
+// palette, colour 0 transparent when asked) or 8-bit RGBA.
+struct PngLayout {
+  const PngPalette* palette = nullptr;  // null: RGBA
+  bool transparent = false;
+};
+
+bool writeRows(png_structp png, png_infop info, PngWrite& write, std::uint32_t width, std::uint32_t height,
+               const PngLayout& layout, int level, const PngRowSource& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, &write, writeBytes, flushNothing);
   png_set_user_limits(png, PngSideLimit, PngSideLimit);
-  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  const bool indexed = layout.palette != nullptr;
+  png_set_IHDR(png, info, width, height, indexed ? 4 : 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
-  for (std::size_t c = 0; c < 16; ++c) colours[c] = {palette[c][0], palette[c][1], palette[c][2]};
-  png_set_PLTE(png, info, colours, 16);
   png_byte alpha[1] = {0};
-  if (transparent) png_set_tRNS(png, info, alpha, 1, nullptr);
+  if (indexed) {
+    const PngPalette& palette = *layout.palette;
+    for (std::size_t c = 0; c < 16; ++c) colours[c] = {palette[c][0], palette[c][1], palette[c][2]};
+    png_set_PLTE(png, info, colours, 16);
+    if (layout.transparent) png_set_tRNS(png, info, alpha, 1, nullptr);
+  }
   png_set_compression_level(png, level);
   png_write_info(png, info);
-  png_set_packing(png);  // one colour number per byte in, 4 bits per pixel out
+  if (indexed) png_set_packing(png);  // one colour number per byte in, 4 bits per pixel out
   for (std::uint32_t y = 0; y < height; ++y) {
     if (Status made = rows(y, write.row.data()); !made) {
       write.stopped = made.failure();
@@ -236,24 +249,43 @@ bool writeIndexed(png_structp png, png_infop info, PngWrite& write, std::uint32_
   return true;
 }
 
-bool writeRgba(png_structp png, png_infop info, PngWrite& write, std::uint32_t width, std::uint32_t height, int level,
-               const PngRowSource& rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, &write, writeBytes, flushNothing);
-  png_set_user_limits(png, PngSideLimit, PngSideLimit);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, level);
-  png_write_info(png, info);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    if (Status made = rows(y, write.row.data()); !made) {
-      write.stopped = made.failure();
-      return false;
-    }
-    png_write_row(png, write.row.data());
+// Runs one of the readers above over the file, and says why it failed.
+template <typename Reader>
+Status decodeWith(std::span<const std::uint8_t> file, Reader reader) {
+  if (hasPngSignature(file)) {
+    if (Status fits = chunksFitTheFile(file); !fits) return fits;
   }
-  png_write_end(png, nullptr);
-  return true;
+  PngRead read;
+  read.file = file;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return Failure{"out of memory"};
+  }
+  const bool ok = reader(png, info, read);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (ok) return {};
+  if (read.stopped) return *read.stopped;
+  return Failure{"corrupt PNG: " + read.libpngError};
+}
+
+Status encode(std::uint32_t width, std::uint32_t height, const PngLayout& layout, int level, const PngRowSource& rows,
+              const PngSink& sink) {
+  PngWrite write;
+  write.sink = &sink;
+  write.row.resize(layout.palette ? std::size_t{width} : std::size_t{width} * 4);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, onError, onWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return Failure{"out of memory"};
+  }
+  const bool ok = writeRows(png, info, write, width, height, layout, level, rows);
+  png_destroy_write_struct(&png, &info);
+  if (ok) return {};
+  if (write.stopped) return *write.stopped;
+  return Failure{"cannot encode the PNG: " + write.libpngError};
 }
 
 }  // namespace
@@ -270,77 +302,25 @@ int compressionFor(std::span<const std::uint8_t> sample) {
 }
 
 Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::int64_t maxPixels) {
-  if (hasPngSignature(file)) {
-    if (Status fits = chunksFitTheFile(file); !fits) return fits;
-  }
-  PngRead read;
-  read.file = file;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return Failure{"out of memory"};
-  }
-  const bool ok = readIndexed(png, info, read, image, maxPixels);
-  png_destroy_read_struct(&png, &info, nullptr);
-  if (ok) return {};
-  if (read.stopped) return *read.stopped;
-  return Failure{"corrupt PNG: " + read.libpngError};
+  return decodeWith(file, [&](png_structp png, png_infop info, PngRead& read) {
+    return readIndexed(png, info, read, image, maxPixels);
+  });
+}
+
+Status decodeColourPng(std::span<const std::uint8_t> file, ColourPicture& picture, std::int64_t maxPixels) {
+  return decodeWith(file, [&](png_structp png, png_infop info, PngRead& read) {
+    return readColour(png, info, read, picture, maxPixels);
+  });
 }
 
 Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPalette& palette, bool transparent,
                         int level, const PngRowSource& rows, const PngSink& sink) {
-  PngWrite write;
-  write.sink = &sink;
-  write.row.resize(width);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, onError, onWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return Failure{"out of memory"};
-  }
-  const bool ok = writeIndexed(png, info, write, width, height, palette, transparent, level, rows);
-  png_destroy_write_struct(&png, &info);
-  if (ok) return {};
-  if (write.stopped) return *write.stopped;
-  return Failure{"cannot encode the PNG: " + write.libpngError};
-}
-
-Status decodeColourPng(std::span<const std::uint8_t> file, ColourPicture& picture, std::int64_t maxPixels) {
-  if (hasPngSignature(file)) {
-    if (Status fits = chunksFitTheFile(file); !fits) return fits;
-  }
-  PngRead read;
-  read.file = file;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return Failure{"out of memory"};
-  }
-  const bool ok = readColour(png, info, read, picture, maxPixels);
-  png_destroy_read_struct(&png, &info, nullptr);
-  if (ok) return {};
-  if (read.stopped) return *read.stopped;
-  return Failure{"corrupt PNG: " + read.libpngError};
+  return encode(width, height, PngLayout{&palette, transparent}, level, rows, sink);
 }
 
 Status encodeRgbaPng(std::uint32_t width, std::uint32_t height, int level, const PngRowSource& rows,
                      const PngSink& sink) {
-  PngWrite write;
-  write.sink = &sink;
-  write.row.resize(std::size_t{width} * 4);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, onError, onWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return Failure{"out of memory"};
-  }
-  const bool ok = writeRgba(png, info, write, width, height, level, rows);
-  png_destroy_write_struct(&png, &info);
-  if (ok) return {};
-  if (write.stopped) return *write.stopped;
-  return Failure{"cannot encode the PNG: " + write.libpngError};
+  return encode(width, height, PngLayout{}, level, rows, sink);
 }
 
 #endif

@@ -12,6 +12,7 @@
 #include "convert/tile_flips.h"
 #include "formats/fix_tile.h"
 #include "formats/map_words.h"
+#include "formats/palette.h"
 #include "formats/sprite_tile.h"
 #include "picture/picture_file.h"
 #include "platform/platform.h"
@@ -151,7 +152,7 @@ std::uint64_t hashBlock(const std::uint8_t* block, std::size_t size) {
 // Stored tiles, found again by their colour numbers.
 class TileStore {
  public:
-  TileStore(std::size_t blockBytes, std::uint32_t limit) : bytes_(blockBytes), limit_(limit) {}
+  explicit TileStore(std::size_t blockBytes) : bytes_(blockBytes) {}
 
   std::optional<std::uint32_t> find(const std::uint8_t* block) const {
     const auto [first, last] = index_.equal_range(hashBlock(block, bytes_));
@@ -171,11 +172,9 @@ class TileStore {
 
   const std::uint8_t* at(std::uint32_t tile) const { return &blocks_[tile * bytes_]; }
   std::uint32_t tiles() const { return highest_; }
-  std::uint32_t limit() const { return limit_; }
 
  private:
   std::size_t bytes_;
-  std::uint32_t limit_;
   std::uint32_t highest_ = 0;
   std::vector<std::uint8_t> blocks_;
   std::unordered_multimap<std::uint64_t, std::uint32_t> index_;
@@ -382,11 +381,9 @@ class Builder {
 
     out_.counts.palettes = words.size();
     out_.counts.lowerBound = banks.size() + packingLowerBound(sets);
-    for (PaletteWords& palette : words) {
-      for (ColourWord w : palette) {
-        out_.palettes.push_back(static_cast<std::uint8_t>(w >> 8));
-        out_.palettes.push_back(static_cast<std::uint8_t>(w & 0xFF));
-      }
+    for (const PaletteWords& palette : words) {
+      const auto bytes = paletteFileBytes(palette);
+      out_.palettes.insert(out_.palettes.end(), bytes.begin(), bytes.end());
     }
   }
 
@@ -396,7 +393,7 @@ class Builder {
   }
 
   void placeSprites() {
-    TileStore store(SpriteBlockBytes, SpriteTileNumbers);
+    TileStore store(SpriteBlockBytes);
     SpriteTiles numbers;
     std::optional<std::uint32_t> blankTile;
     std::uint8_t block[SpriteBlockBytes], mirrored[SpriteBlockBytes];
@@ -499,7 +496,7 @@ class Builder {
   }
 
   void placeFixes() {
-    TileStore store(FixBlockBytes, FixRomTiles);
+    TileStore store(FixBlockBytes);
     std::vector<std::string> owner(FixRomTiles);
     owner[BlankFixTile] = "the blank tile";
     std::uint8_t block[FixBlockBytes];

@@ -6,11 +6,6 @@ namespace kit {
 
 namespace {
 
-std::string upper(std::string name) {
-  for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return name;
-}
-
 std::string hex(unsigned value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
@@ -47,7 +42,7 @@ struct Constant {
 };
 
 std::vector<Constant> spriteConstants(const SpriteAssetMap& map, const AssetSummary& s) {
-  const std::string n = upper(map.name);
+  const std::string n = upperCase(map.name);
   std::vector<Constant> c = {
       {n + "_FIRST_TILE", s.firstTile, "the lowest tile it added"},
       {n + "_TILE_COUNT", s.tileCount, "tiles it added to the sprite ROM"},
@@ -60,7 +55,7 @@ std::vector<Constant> spriteConstants(const SpriteAssetMap& map, const AssetSumm
 }
 
 std::vector<Constant> fixConstants(const FixAssetMap& map, const AssetSummary& s) {
-  const std::string n = upper(map.name);
+  const std::string n = upperCase(map.name);
   return {
       {n + "_FIRST_TILE", s.firstTile, "the lowest tile it added"},
       {n + "_TILE_COUNT", s.tileCount, "tiles it added to the fix ROM"},
@@ -158,7 +153,7 @@ std::string cList(const std::vector<unsigned>& values, int digits, const std::st
 std::string cHeader(const Description& d, const BuiltSet& set) {
   std::string out = "/* Made by gfxbuild from " + commentText(baseName(d.file)) + "; do not edit. */\n";
   std::string guard = "GFXBUILD_";
-  for (char c : upper(baseName(d.cHeader))) guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  for (char c : upperCase(baseName(d.cHeader))) guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
   out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
   out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.paletteWords.size()), "palettes"});
   out += "static const uint16_t gfx_palettes[" + std::to_string(set.paletteWords.size()) + "][16] = {\n";

@@ -91,11 +91,6 @@ bool isIdentifier(const std::string& name) {
   return true;
 }
 
-std::string upper(std::string name) {
-  for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return name;
-}
-
 // "auto", a number of bytes, or a number with K or M.
 std::optional<std::uint64_t> imageSize(const Reader& reader, const toml::table& output) {
   const toml::node* node = output.get("sprite_image_size");
@@ -208,7 +203,7 @@ Description describe(const std::string& file, std::string_view source) {
       reader.refuse(table.get("name"), path + "name",
                     "must be a name for code: letters, digits and _, not beginning with a digit");
     }
-    if (!names.insert(upper(name)).second) {
+    if (!names.insert(upperCase(name)).second) {
       reader.refuse(table.get("name"), path + "name", "'" + name + "' names two assets (names ignore case)");
     }
     return name;
@@ -298,6 +293,11 @@ Result<Description> readDescription(const std::string& file) {
   const Result<Bytes> read = readWholeFile(file, std::uint64_t{16} << 20);
   if (!read) return fileFailure("cannot read description", file, read.failure());
   return parseDescription(file, std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
+}
+
+std::string upperCase(std::string name) {
+  for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return name;
 }
 
 std::string inFolder(const Description& description, const std::string& name) {

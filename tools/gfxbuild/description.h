@@ -50,6 +50,9 @@ Result<Description> parseDescription(const std::string& file, std::string_view t
 // Reads the named description file.
 Result<Description> readDescription(const std::string& file);
 
+// A name in capitals, as asset names are compared and as macros spell them.
+std::string upperCase(std::string name);
+
 // The path of a name of the description, as the tools open it.
 std::string inFolder(const Description& description, const std::string& name);
 

@@ -126,11 +126,15 @@ int run(int argc, char** argv) {
                         {"fix ROM", d.s1, set.s1},            {"palettes", d.palettes, set.palettes},
                         {"C header", d.cHeader, bytesOf(header)}, {"assembler include", d.asmInclude, bytesOf(include)},
                         {"map", d.map, bytesOf(map)}};
+  // The outputs named, and where each one goes.
+  std::vector<const Output*> named;
   std::vector<std::string> names, inputs = {file};
   for (const kit::SpriteAsset& s : d.sprites) inputs.push_back(kit::inFolder(d, s.picture));
   for (const kit::FixAsset& f : d.fixes) inputs.push_back(kit::inFolder(d, f.picture));
   for (const Output& o : all) {
-    if (!o.name.empty()) names.push_back(kit::inFolder(d, o.name));
+    if (o.name.empty()) continue;
+    named.push_back(&o);
+    names.push_back(kit::inFolder(d, o.name));
   }
   // No output may be another output or an input (assets may share a picture).
   if (kit::Status distinct = kit::checkDistinctFiles(names); !distinct) return kit::refuse(Tool, distinct.failure());
@@ -157,14 +161,13 @@ int run(int argc, char** argv) {
   {
     kit::WriteLock lock(Tool, names);
     std::vector<kit::OutputBytes> changed;
-    for (const Output& o : all) {
-      if (o.name.empty()) continue;
-      const std::string name = kit::inFolder(d, o.name);
-      if (holds(name, o.bytes)) {
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      const Output& o = *named[i];
+      if (holds(names[i], o.bytes)) {
         unchanged.push_back(o.name);
         continue;
       }
-      changed.push_back({o.what, name, o.bytes});
+      changed.push_back({o.what, names[i], o.bytes});
       written.push_back(o.name);
     }
     if (kit::Status done = kit::writeAllOrNothing(changed); !done) return kit::refuse(Tool, done.failure());

@@ -9,6 +9,7 @@
 #include "formats/colour_word.h"
 #include "formats/fix_tile.h"
 #include "formats/map_words.h"
+#include "formats/palette.h"
 #include "formats/sprite_tile.h"
 #include "picture/indexed_image.h"
 #include "platform/platform.h"
@@ -164,9 +165,11 @@ DrawnSet draw(const std::string& mapName, const std::string& only) {
   SetFiles files;
   std::vector<std::string> read = {mapName};
   const Bytes palettes = readFile(root, map.palettes, "palettes", read);
-  files.paletteCount = palettes.size() / 32;
-  for (std::size_t i = 0; i + 1 < files.paletteCount * 32; i += 2) {
-    files.palettes.push_back(static_cast<ColourWord>(palettes[i] << 8 | palettes[i + 1]));
+  files.paletteCount = palettes.size() / PaletteFileBytes;
+  for (std::size_t p = 0; p < files.paletteCount; ++p) {
+    const PaletteTable table =
+        *paletteFromFileBytes(std::span(palettes).subspan(p * PaletteFileBytes, PaletteFileBytes));
+    files.palettes.insert(files.palettes.end(), table.begin(), table.end());
   }
   if (!sprites.empty()) {
     files.c1 = readFile(root, map.c1, "sprite ROM", read);
