@@ -29,7 +29,7 @@ compare() {
     read -r t m < <("$bench/kit_measure" "$input" sh -c "$tool")
     toolTimes+=("$t")
     peaks+=("$m")
-    rm -f cat.out c1.copy c2.copy s1.copy
+    rm -f $outputs cat.out c1.copy c2.copy s1.copy
     read -r b _ < <("$bench/kit_measure" /dev/null sh -c "$base")
     baseTimes+=("$b")
   done

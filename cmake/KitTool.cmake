@@ -12,4 +12,10 @@ function(kit_tool name)
     target_link_libraries(${name} PRIVATE ${T_LIBS})
   endif()
   target_compile_definitions(${name} PRIVATE KIT_VERSION="${PROJECT_VERSION}")
+  # The C++ runtime linked in: a tool starts in about two milliseconds less
+  # (no shared libstdc++ to load and relocate), which counts when a build runs
+  # it for every picture, and it runs wherever the C library does.
+  if(KIT_STATIC_RUNTIME)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
 endfunction()

@@ -8,7 +8,7 @@
 
 namespace kit {
 
-// A zero-filled block for large images that are written once, from the
+// A zero-filled block for large images and working buffers, from the
 // platform's allocateZeroed: cheaper to fill where touching memory page by
 // page is slow. Empty when the memory could not be had.
 class ZeroedBlock {

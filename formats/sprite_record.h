@@ -53,8 +53,7 @@ void slicesToRecord(const std::uint8_t* rom1Slice, const std::uint8_t* rom2Slice
 void recordToSlices(const std::uint8_t* record, std::uint8_t* rom1Slice, std::uint8_t* rom2Slice);
 
 // The same for `count` tiles in a row, the slices of tile t at 64t of each
-// image and its record at 128t: the pieces are moved first, then every byte
-// is mirrored in one pass, which the compiler does many bytes at a time.
+// image and its record at 128t.
 void slicesToRecords(const std::uint8_t* rom1, const std::uint8_t* rom2, std::size_t count, std::uint8_t* records);
 void recordsToSlices(const std::uint8_t* records, std::size_t count, std::uint8_t* rom1, std::uint8_t* rom2);
 

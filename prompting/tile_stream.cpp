@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "common/zeroed_block.h"
 #include "formats/fix_tile.h"
 #include "formats/sprite_record.h"
 
@@ -70,17 +71,35 @@ int runFixTileDialogue(const FixTileDialogue& dialogue, int argc, char** argv) {
                         {&*fin});
 }
 
+namespace {
+
+// The buffers of one chunk of sprite tiles, both images' slices and the
+// records, in one block that the system may back with a single large page.
+struct SpriteChunk {
+  ZeroedBlock block{SpriteChunkTiles * (2 * SpriteSliceBytes + SpriteRecordBytes)};
+  std::uint8_t* image1() const { return block.bytes().data(); }
+  std::uint8_t* image2() const { return image1() + SpriteChunkTiles * SpriteSliceBytes; }
+  std::uint8_t* records() const { return image2() + SpriteChunkTiles * SpriteSliceBytes; }
+};
+
+Failure outOfMemory() { return Failure{"not enough memory for the tiles being converted"}; }
+
+}  // namespace
+
 Status decodeSpritePair(const NamedFile& rom1, const NamedFile& rom2, const NamedFile& out) {
-  static std::uint8_t image1[ChunkTiles * SpriteSliceBytes];
-  static std::uint8_t image2[ChunkTiles * SpriteSliceBytes];
-  static std::uint8_t records[ChunkTiles * SpriteRecordBytes];
+  const SpriteChunk chunk;
+  if (!chunk.block) return outOfMemory();
+  std::uint8_t* const image1 = chunk.image1();
+  std::uint8_t* const image2 = chunk.image2();
+  std::uint8_t* const records = chunk.records();
+  const std::size_t imageBytes = SpriteChunkTiles * SpriteSliceBytes;
   for (;;) {
     std::size_t got1 = 0, got2 = 0;
-    if (Status read = readUpTo(rom1, image1, sizeof image1, got1); !read) return read;
-    if (Status read = readUpTo(rom2, image2, sizeof image2, got2); !read) return read;
+    if (Status read = readUpTo(rom1, image1, imageBytes, got1); !read) return read;
+    if (Status read = readUpTo(rom2, image2, imageBytes, got2); !read) return read;
     std::size_t tiles = 0;
     bool exhausted = false;
-    for (std::size_t t = 0; t < ChunkTiles && !exhausted; ++t) {
+    for (std::size_t t = 0; t < SpriteChunkTiles && !exhausted; ++t) {
       const std::size_t at = t * SpriteSliceBytes;
       const std::size_t have1 = std::min(got1 - std::min(got1, at), SpriteSliceBytes);
       const std::size_t have2 = std::min(got2 - std::min(got2, at), SpriteSliceBytes);
@@ -96,11 +115,13 @@ Status decodeSpritePair(const NamedFile& rom1, const NamedFile& rom2, const Name
 }
 
 Status packSpriteRecords(const NamedFile& in, std::uint64_t tiles, const NamedFile& rom1, const NamedFile& rom2) {
-  static std::uint8_t records[ChunkTiles * SpriteRecordBytes];
-  static std::uint8_t image1[ChunkTiles * SpriteSliceBytes];
-  static std::uint8_t image2[ChunkTiles * SpriteSliceBytes];
+  const SpriteChunk chunk;
+  if (!chunk.block) return outOfMemory();
+  std::uint8_t* const image1 = chunk.image1();
+  std::uint8_t* const image2 = chunk.image2();
+  std::uint8_t* const records = chunk.records();
   while (tiles > 0) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(tiles, ChunkTiles));
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(tiles, SpriteChunkTiles));
     std::size_t got = 0;
     if (Status read = readUpTo(in, records, count * SpriteRecordBytes, got); !read) return read;
     if (got < count * SpriteRecordBytes) return Failure{"'" + in.name + "' ended before its last tile record"};

@@ -10,8 +10,13 @@
 // the size of the files. Failures read "cannot read/write '<name>': why".
 namespace kit {
 
-// Tiles moved per read and write.
+// Fix tiles moved per read and write.
 inline constexpr std::size_t ChunkTiles = 1024;
+
+// Sprite tiles moved per read and write: 2 MiB of buffers in all, one large
+// page, so that a 32 MiB ROM pair takes a few dozen reads and writes, each of
+// which costs far more than its copy on a virtual machine.
+inline constexpr std::size_t SpriteChunkTiles = 8192;
 
 // Reads up to `size` bytes into `to`, stopping early only at the end of the
 // input; `got` says how many came.

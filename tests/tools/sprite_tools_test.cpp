@@ -58,6 +58,8 @@ TEST(SpriteTools, ImagesOfEveryLengthPair) {
       {0, 0, 0},          {0, 640, 0},          {192, 192, 3},       {192 + 10, 320, 3},  {320, 128, 3},
       {320, 128 + 10, 3}, {128 + 10, 128, 2},   {64, 0, 1},          {65536, 65536, 1024}, {131072, 65536, 1025},
       {64 * 3000 + 5, 64 * 2500, 2501},           {64 * 2500, 64 * 3000 + 5, 2500},
+      // around the 8192 tiles moved per read
+      {64 * 8192, 64 * 8192, 8192}, {64 * 8193, 64 * 8192, 8193}, {64 * 9000 + 5, 64 * 8500, 8501},
   };
   for (const auto& c : cases) {
     Sandbox box;
@@ -87,7 +89,7 @@ TEST(SpriteTools, TheLastRecordOfAShortRom2IsPaddedWith0xFF) {
 TEST(SpriteTools, RoundTripsOfWholeFiles) {
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  for (const std::size_t tiles : {std::size_t{0}, std::size_t{3}, std::size_t{1500}}) {
+  for (const std::size_t tiles : {std::size_t{0}, std::size_t{3}, std::size_t{1500}, std::size_t{9000}}) {
     Sandbox box;
     const Bytes rom1 = randomBytes(random, 64 * tiles);
     const Bytes rom2 = randomBytes(random, 64 * tiles);
