@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "common/output_file.h"
 #include "platform/platform.h"
@@ -68,6 +69,43 @@ Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize) 
   if (!read) return fileFailure("cannot read ROM file", name, read.failure());
   read->resize(std::max(read->size(), minimumSize), 0);
   return read;
+}
+
+namespace {
+
+// The image of `size` bytes read straight into a block of at least
+// `minimumSize`; nothing when the file is not as its size said (it changed
+// meanwhile, or a read failed), which the caller then reads the common way.
+std::optional<ZeroedBlock> readKnownSize(const std::string& name, std::uint64_t size, std::size_t minimumSize) {
+  ZeroedBlock block(static_cast<std::size_t>(std::max<std::uint64_t>(size, minimumSize)));
+  if (!block) return std::nullopt;
+  std::FILE* file = openFile(name, "rb");
+  if (file == nullptr) return std::nullopt;
+  const auto want = static_cast<std::size_t>(size);
+  const bool whole = std::fread(block.bytes().data(), 1, want, file) == want && std::fgetc(file) == EOF &&
+                     std::ferror(file) == 0;
+  std::fclose(file);
+  if (!whole) return std::nullopt;
+  return block;
+}
+
+}  // namespace
+
+Result<ZeroedBlock> readExistingRomBlock(const std::string& name, std::size_t minimumSize) {
+  std::error_code ec;
+  const fs::path path = pathOf(name);
+  if (fs::is_regular_file(path, ec)) {
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size <= RomImageLimit) {
+      if (std::optional<ZeroedBlock> block = readKnownSize(name, size, minimumSize)) return std::move(*block);
+    }
+  }
+  Result<Bytes> read = readExistingRom(name, minimumSize);
+  if (!read) return read.failure();
+  ZeroedBlock block(read->size());
+  if (!block) return Failure{"not enough memory for ROM file '" + name + "'"};
+  std::copy(read->begin(), read->end(), block.bytes().begin());
+  return block;
 }
 
 bool isSameFile(const std::string& a, const std::string& b) {

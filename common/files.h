@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/zeroed_block.h"
 
 // Reading and writing whole files, checked at every step.
 namespace kit {
@@ -38,6 +39,11 @@ Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLi
 // place and could never end; one that exists but cannot be read, or holds
 // more than RomImageLimit bytes, is refused.
 Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize);
+
+// The same, into a ZeroedBlock: a large image is read straight into memory
+// that comes zero-filled in large pages, instead of being zero-filled and
+// then overwritten page by page. Refused also when the memory cannot be had.
+Result<ZeroedBlock> readExistingRomBlock(const std::string& name, std::size_t minimumSize);
 
 // True when the two names reach the same existing file, or, for files that do
 // not exist yet, the same path.

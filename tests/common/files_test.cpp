@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "common/files.h"
 #include "common/number.h"
@@ -78,14 +79,35 @@ TEST(ReadExistingRom, MissingFilesBeginZerosAndShortOnesAreFilled) {
   testkit::Sandbox box;
   box.write("short.rom", Bytes{7, 8});
   box.write("long.rom", Bytes(10, 9));
+  Bytes large(3 << 20);  // spans more than one large page
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 131 + i / 4099);
+  box.write("large.rom", large);
   fs::create_directory(box.path("folder"));
-  EXPECT_EQ(*kit::readExistingRom(box.path("none.rom").string(), 4), Bytes(4, 0));
-  EXPECT_EQ(*kit::readExistingRom(box.path("short.rom").string(), 4), (Bytes{7, 8, 0, 0}));
-  EXPECT_EQ(*kit::readExistingRom(box.path("long.rom").string(), 4), Bytes(10, 9));
-  EXPECT_EQ(*kit::readExistingRom("/dev/null", 4), Bytes(4, 0));
-  const kit::Result<Bytes> folder = kit::readExistingRom(box.path("folder").string(), 4);
-  ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.reason(), "cannot read ROM file '" + box.path("folder").string() + "': it is a directory");
+  Bytes largePadded = large;
+  largePadded.resize(4 << 20, 0);
+
+  // Both readers, the one into a vector and the one into a zeroed block,
+  // give the same image or the same refusal.
+  using Reader = std::function<kit::Result<Bytes>(const std::string&, std::size_t)>;
+  const Reader readers[] = {
+      [](const std::string& name, std::size_t minimum) { return kit::readExistingRom(name, minimum); },
+      [](const std::string& name, std::size_t minimum) -> kit::Result<Bytes> {
+        const kit::Result<kit::ZeroedBlock> block = kit::readExistingRomBlock(name, minimum);
+        if (!block) return block.failure();
+        return Bytes(block->bytes().begin(), block->bytes().end());
+      },
+  };
+  for (const Reader& read : readers) {
+    EXPECT_EQ(*read(box.path("none.rom").string(), 4), Bytes(4, 0));
+    EXPECT_EQ(*read(box.path("short.rom").string(), 4), (Bytes{7, 8, 0, 0}));
+    EXPECT_EQ(*read(box.path("long.rom").string(), 4), Bytes(10, 9));
+    EXPECT_EQ(*read(box.path("large.rom").string(), 1 << 20), large);
+    EXPECT_EQ(*read(box.path("large.rom").string(), 4 << 20), largePadded);
+    EXPECT_EQ(*read("/dev/null", 4), Bytes(4, 0));
+    const kit::Result<Bytes> folder = read(box.path("folder").string(), 4);
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.reason(), "cannot read ROM file '" + box.path("folder").string() + "': it is a directory");
+  }
 }
 
 TEST(ReplaceFile, ReplacesWholeAndKeepsPermissionsAndLinks) {

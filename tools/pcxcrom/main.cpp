@@ -33,10 +33,9 @@ constexpr const char* About =
     "colours. Prints the offset at which a further picture follows.\n";
 
 struct SpriteRun {
-  // The two images: an existing pair read whole, or a new pair of zeros in
-  // one block.
-  kit::Bytes read1, read2;
-  std::optional<kit::ZeroedBlock> fresh;
+  // The two images: an existing pair read whole, a block each, or a new pair
+  // of zeros in one block.
+  std::vector<kit::ZeroedBlock> blocks;
   std::span<std::uint8_t> rom1, rom2;
   std::int64_t offset = 0;
   kit::PaletteTable palette{};
@@ -97,19 +96,19 @@ int run(int argc, char** argv) {
                                 (has1 ? rom1Name : rom2Name) + "' does: a new image of zeros is begun for it");
     }
   }
-  if (run.offset <= 0) run.fresh.emplace(2 * SpriteRomImageBytes);
-  if (run.fresh && *run.fresh) {
-    run.rom1 = run.fresh->bytes().first(SpriteRomImageBytes);
-    run.rom2 = run.fresh->bytes().last(SpriteRomImageBytes);
+  if (run.offset <= 0) {
+    run.blocks.emplace_back(2 * SpriteRomImageBytes);
+    if (!run.blocks.back()) return kit::refuse(Tool, kit::Failure{"not enough memory for a new pair of ROM images"});
+    run.rom1 = run.blocks.back().bytes().first(SpriteRomImageBytes);
+    run.rom2 = run.blocks.back().bytes().last(SpriteRomImageBytes);
   } else {
-    for (auto [name, image] : {std::pair{&rom1Name, &run.read1}, std::pair{&rom2Name, &run.read2}}) {
-      kit::Result<kit::Bytes> existing =
-          run.offset > 0 ? kit::readExistingRom(*name, SpriteRomImageBytes) : kit::Bytes(SpriteRomImageBytes, 0);
+    for (const std::string* name : {&rom1Name, &rom2Name}) {
+      kit::Result<kit::ZeroedBlock> existing = kit::readExistingRomBlock(*name, SpriteRomImageBytes);
       if (!existing) return kit::refuse(Tool, existing.failure());
-      *image = std::move(*existing);
+      run.blocks.push_back(std::move(*existing));
     }
-    run.rom1 = run.read1;
-    run.rom2 = run.read2;
+    run.rom1 = run.blocks[0].bytes();
+    run.rom2 = run.blocks[1].bytes();
   }
 
   if (paletteGiven && paletteName.empty()) std::printf("Palette will not be saved.\n");
