@@ -20,12 +20,14 @@ head -c 67108864 /dev/urandom >big2.rom
 # Sorted numbers in, "median min max" out.
 stats() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }'; }
 
-# compare LABEL STDIN-FILE OUTPUTS "TOOL COMMAND" "BASELINE COMMAND" BASELINE-NAME TARGET
+# compare LABEL STDIN-FILE OUTPUTS "TOOL COMMAND" "BASELINE COMMAND" BASELINE-NAME TARGET ["SETUP COMMAND"]
+# SETUP runs before each run of the tool, outside the timing.
 compare() {
-  local label=$1 input=$2 outputs=$3 tool=$4 base=$5 baseName=$6 target=$7
+  local label=$1 input=$2 outputs=$3 tool=$4 base=$5 baseName=$6 target=$7 setup=${8:-true}
   local toolTimes=() baseTimes=() peaks=()
   for _ in $(seq "$runs"); do
     rm -f $outputs cat.out c1.copy c2.copy s1.copy
+    sh -c "$setup"
     read -r t m < <("$bench/kit_measure" "$input" sh -c "$tool")
     toolTimes+=("$t")
     peaks+=("$m")
@@ -62,6 +64,9 @@ compare "pcxcrom, 4096x1024, 256 colours" /dev/null "n1.rom n2.rom" "$bin/pcxcro
   "cp c1.rom c1.copy && cp c2.rom c2.copy" cp "at most 2"
 compare "pcxcrom, 4096x1024, 16 colours" /dev/null "n1.rom n2.rom" "$bin/pcxcrom 0 sheet16.pcx n1.rom n2.rom 2>/dev/null" \
   "cp c1.rom c1.copy && cp c2.rom c2.copy" cp "at most 2"
+compare "pcxcrom, appending to 2 x 16 MiB" /dev/null "a1.rom a2.rom" \
+  "$bin/pcxcrom 15728640 sheet256.pcx a1.rom a2.rom 2>/dev/null" "cp pair1.rom c1.copy && cp pair2.rom c2.copy" cp "-" \
+  "cp pair1.rom a1.rom && cp pair2.rom a2.rom"
 compare "pcxsrom, 256x320 at Offset 0" /dev/null "n1.rom" "$bin/pcxsrom 0 font256.pcx n1.rom 2>/dev/null" \
   "cp s1.rom s1.copy" cp "-"
 compare "romview, 2 x 16 MiB pair" /dev/null sheet.png "$bin/romview sprite pair1.rom pair2.rom -o sheet.png" \
