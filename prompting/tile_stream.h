@@ -14,7 +14,7 @@ namespace kit {
 inline constexpr std::size_t ChunkTiles = 1024;
 
 // Sprite tiles moved per read and write: 2 MiB of buffers in all, one large
-// page, so that a 32 MiB ROM pair takes a few dozen reads and writes, each of
+// page, so that a 32 MiB ROM pair takes about a hundred reads and writes, each of
 // which costs far more than its copy on a virtual machine.
 inline constexpr std::size_t SpriteChunkTiles = 8192;
 
