@@ -45,15 +45,36 @@ void writeCell(std::string& out, const FixCellMap& cell) {
   out += '}';
 }
 
-// Items of an asset, one per line.
+// Items one per line at `indent`, the closing bracket one level out.
 template <typename Item, typename Write>
-void lines(std::string& out, const std::vector<Item>& items, Write write) {
+void lines(std::string& out, const std::vector<Item>& items, const std::string& indent, Write write) {
   out += '[';
   for (std::size_t i = 0; i < items.size(); ++i) {
-    out += i > 0 ? ",\n      " : "\n      ";
+    out += i > 0 ? ",\n" : "\n";
+    out += indent;
     write(out, items[i]);
   }
-  out += items.empty() ? "]" : "\n    ]";
+  if (!items.empty()) {
+    out += '\n';
+    out.append(indent, 0, indent.size() - 2);
+  }
+  out += ']';
+}
+
+void writeSprite(std::string& out, const SpriteAssetMap& a) {
+  out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) +
+         ", \"frame_width\": " + std::to_string(a.frameWidth) + ", \"frame_height\": " + std::to_string(a.frameHeight) +
+         ", \"autoanim\": " + std::to_string(a.autoAnimation) + ", \"frames\": ";
+  lines(out, a.frames, "      ", writeFrame);
+  out += '}';
+}
+
+void writeFix(std::string& out, const FixAssetMap& a) {
+  out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) +
+         ", \"cell_width\": " + std::to_string(a.cellWidth) + ", \"cell_height\": " + std::to_string(a.cellHeight) +
+         ", \"cells\": ";
+  lines(out, a.cells, "      ", writeCell);
+  out += '}';
 }
 
 // A whole number from 0 to `most`; `what` names it in the refusal.
@@ -84,29 +105,11 @@ std::string graphicsMapJson(const GraphicsMap& map) {
          ", \"image_bytes\": " + std::to_string(map.imageBytes) + ", \"tiles\": " + std::to_string(map.spriteTiles) +
          "},\n";
   out += "  \"fix_rom\": {\"s1\": " + quoted(map.s1) + ", \"tiles\": " + std::to_string(map.fixTiles) + "},\n";
-  out += "  \"sprites\": [";
-  for (std::size_t i = 0; i < map.sprites.size(); ++i) {
-    const SpriteAssetMap& a = map.sprites[i];
-    out += i > 0 ? ",\n    " : "\n    ";
-    out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) +
-           ", \"frame_width\": " + std::to_string(a.frameWidth) +
-           ", \"frame_height\": " + std::to_string(a.frameHeight) +
-           ", \"autoanim\": " + std::to_string(a.autoAnimation) + ", \"frames\": ";
-    lines(out, a.frames, writeFrame);
-    out += '}';
-  }
-  out += map.sprites.empty() ? "],\n" : "\n  ],\n";
-  out += "  \"fixes\": [";
-  for (std::size_t i = 0; i < map.fixes.size(); ++i) {
-    const FixAssetMap& a = map.fixes[i];
-    out += i > 0 ? ",\n    " : "\n    ";
-    out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) +
-           ", \"cell_width\": " + std::to_string(a.cellWidth) + ", \"cell_height\": " + std::to_string(a.cellHeight) +
-           ", \"cells\": ";
-    lines(out, a.cells, writeCell);
-    out += '}';
-  }
-  out += map.fixes.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  out += "  \"sprites\": ";
+  lines(out, map.sprites, "    ", writeSprite);
+  out += ",\n  \"fixes\": ";
+  lines(out, map.fixes, "    ", writeFix);
+  out += "\n}\n";
   return out;
 }
 

@@ -53,4 +53,11 @@ constexpr std::uint16_t fixWord(int palette, std::uint32_t tile) {
   return static_cast<std::uint16_t>((palette & 15) << 12 | (tile & 0xFFF));
 }
 
+struct FixEntry {
+  std::uint32_t tile = 0;  // 0 to 4095
+  int palette = 0;         // 0 to 15
+};
+
+constexpr FixEntry fixEntryOf(std::uint16_t word) { return {word & 0xFFFu, word >> 12}; }
+
 }  // namespace kit

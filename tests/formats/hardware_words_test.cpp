@@ -59,6 +59,10 @@ TEST(StripAndFixWords, EncodeAndReadBack) {
   }
   EXPECT_EQ(kit::fixWord(3, 0x123), 0x3123);
   EXPECT_EQ(kit::fixWord(15, 4095), 0xFFFF);
+  EXPECT_EQ(kit::fixEntryOf(0x3123).tile, 0x123u);
+  EXPECT_EQ(kit::fixEntryOf(0x3123).palette, 3);
+  EXPECT_EQ(kit::fixEntryOf(0xFFFF).tile, 4095u);
+  EXPECT_EQ(kit::fixEntryOf(0xFFFF).palette, 15);
 }
 
 }  // namespace

@@ -91,12 +91,13 @@ struct Language {
   std::string prefix;                     // before a hex number
 };
 
-std::string lines(const Language& l, const std::string& directive, const std::vector<unsigned>& values, int digits) {
+// The values as words, eight to a line.
+std::string lines(const Language& l, const std::vector<unsigned>& values) {
   std::string out;
   for (std::size_t i = 0; i < values.size(); i += 8) {
-    out += directive;
+    out += l.words;
     for (std::size_t j = i; j < std::min(values.size(), i + 8); ++j) {
-      out += (j > i ? ", " : " ") + l.prefix + hex(values[j], digits);
+      out += (j > i ? ", " : " ") + l.prefix + hex(values[j], 4);
     }
     out += "\n";
   }
@@ -108,7 +109,7 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
       l.comment + " Made by gfxbuild from " + commentText(baseName(d.file)) + "; do not edit." + l.commentEnd + "\n\n";
   out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.paletteWords.size()), "palettes"}) + "\n";
   out += "gfx_palettes" + l.label + "\n";
-  for (const PaletteWords& p : set.paletteWords) out += lines(l, l.words, std::vector<unsigned>(p.begin(), p.end()), 4);
+  for (const PaletteWords& p : set.paletteWords) out += lines(l, std::vector<unsigned>(p.begin(), p.end()));
   for (std::size_t a = 0; a < set.map.sprites.size(); ++a) {
     const SpriteAssetMap& map = set.map.sprites[a];
     out += "\n" + l.comment + " sprite " + map.name + ": " + commentText(map.picture) +
@@ -116,10 +117,10 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
            l.commentEnd + "\n";
     for (const Constant& c : spriteConstants(map, set.sprites[a])) out += l.constant(c);
     out += map.name + "_palettes" + l.label + "\n";
-    out += lines(l, l.words, std::vector<unsigned>(set.sprites[a].palettes.begin(), set.sprites[a].palettes.end()), 4);
+    out += lines(l, std::vector<unsigned>(set.sprites[a].palettes.begin(), set.sprites[a].palettes.end()));
     for (std::size_t f = 0; f < map.frames.size(); ++f) {
       out += map.name + "_frame" + std::to_string(f) + l.label + "\n";
-      out += lines(l, l.words, frameWords(map.frames[f]), 4);
+      out += lines(l, frameWords(map.frames[f]));
     }
   }
   for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
@@ -128,7 +129,7 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
            l.commentEnd + "\n";
     for (const Constant& c : fixConstants(map, set.fixes[a])) out += l.constant(c);
     out += map.name + "_cells" + l.label + "\n";
-    for (const FixCellMap& cell : map.cells) out += lines(l, l.words, cellWords(cell), 4);
+    for (const FixCellMap& cell : map.cells) out += lines(l, cellWords(cell));
   }
   return out;
 }

@@ -120,10 +120,10 @@ ColourSetPacking packColourSets(const std::vector<ColourSet>& given, const std::
   }
 
   std::vector<Palette> palettes;
-  auto place = [&](std::size_t s, bool fixPalette) {
+  auto place = [&](std::size_t s) {
     long to = bestFit(palettes, sets[s], [&](std::size_t p) { return !fix[s] || palettes[p].fix; });
     if (to < 0) {
-      palettes.push_back(Palette{{}, {}, fixPalette});
+      palettes.push_back(Palette{{}, {}, fix[s]});
       to = static_cast<long>(palettes.size() - 1);
     }
     palettes[to].colours = unite(palettes[to].colours, sets[s]);
@@ -131,8 +131,8 @@ ColourSetPacking packColourSets(const std::vector<ColourSet>& given, const std::
   };
   std::vector<std::size_t> fixSets, spriteSets;
   for (std::size_t s = 0; s < sets.size(); ++s) (fix[s] ? fixSets : spriteSets).push_back(s);
-  for (std::size_t s : largestFirst(sets, fixSets)) place(s, true);
-  for (std::size_t s : largestFirst(sets, spriteSets)) place(s, false);
+  for (std::size_t s : largestFirst(sets, fixSets)) place(s);
+  for (std::size_t s : largestFirst(sets, spriteSets)) place(s);
   mergeAway(palettes, sets, fix);
 
   // A palette that holds no fix set need not stay among the first.

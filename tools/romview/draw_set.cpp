@@ -95,15 +95,15 @@ class Painter {
     for (const FixCellMap& cell : asset.cells) {
       for (std::size_t r = 0; r < cell.words.size(); ++r) {
         for (std::size_t c = 0; c < cell.words[r].size(); ++c) {
-          const std::uint16_t word = cell.words[r][c];
-          const std::size_t tile = word & 0xFFF;
+          const FixEntry e = fixEntryOf(cell.words[r][c]);
+          const std::size_t tile = e.tile;
           if (tile >= tiles) {
             throw Failed{"fix '" + asset.name + "' uses tile " + std::to_string(tile) + "; the fix ROM holds " +
                          std::to_string(tiles)};
           }
           decodeFixTile(&files_.s1[tile * FixTileBytes], block);
           paint(block, FixTileSide, cell.x + static_cast<std::int64_t>(c) * FixTileSide,
-                top + cell.y + static_cast<std::int64_t>(r) * FixTileSide, word >> 12);
+                top + cell.y + static_cast<std::int64_t>(r) * FixTileSide, static_cast<std::size_t>(e.palette));
         }
       }
     }

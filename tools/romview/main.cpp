@@ -131,7 +131,9 @@ int run(int argc, char** argv) {
   const bool toStdout = options.output == "-";
   for (const std::string& input : inputs) {
     if (toStdout) break;
-    if (kit::Status distinct = kit::checkDistinctFiles({input, options.output}); !distinct) return fail(distinct.reason());
+    if (kit::Status distinct = kit::checkDistinctFiles({input, options.output}); !distinct) {
+      return fail(distinct.reason());
+    }
   }
   kit::PngPalette palette = greyRamp();
   if (!options.palette.empty()) {
