@@ -576,11 +576,15 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   EXPECT_EQ(unknown.err, "romview: 'build/gfx.json' has no asset 'villain'\n");
   EXPECT_FALSE(box.exists("v.png"));
   // No file the map names may be the picture written.
-  const Bytes palettes = box.read("build/palettes.bin");
-  const auto over = box.run("romview", {"gfx", "build/gfx.json", "-o", "build/palettes.bin"}, quiet());
-  EXPECT_EQ(over.status, 1);
-  EXPECT_NE(over.err.find("are the same file"), std::string::npos) << over.err;
-  EXPECT_EQ(box.read("build/palettes.bin"), palettes);
+  // Nor any picture the set was built from, drawn or not, however it is named.
+  for (const std::string name : {"build/palettes.bin", "build/game-c2.rom", "build/gfx.json", "art/hero_idle.png",
+                                  "build/../art/font_8x16.png", "./art/country_tiles.png"}) {
+    const Bytes before = box.read(name);
+    const auto over = box.run("romview", {"gfx", "build/gfx.json", "--asset", "hero_breathe", "-o", name}, quiet());
+    EXPECT_EQ(over.status, 1) << name;
+    EXPECT_NE(over.err.find("are the same file"), std::string::npos) << name << ": " << over.err;
+    EXPECT_EQ(box.read(name), before) << name;
+  }
   // A map that names tiles past the end of its ROMs is refused, not read past.
   std::filesystem::resize_file(box.path("build/game-c1.rom"), 64);
   std::filesystem::resize_file(box.path("build/game-c2.rom"), 64);

@@ -164,6 +164,10 @@ DrawnSet draw(const std::string& mapName, const std::string& only) {
 
   SetFiles files;
   std::vector<std::string> read = {mapName};
+  // The pictures the set was built from are the artist's work: a drawing may
+  // never replace one, so they count among the set's files, drawn or not.
+  for (const SpriteAssetMap& a : map.sprites) read.push_back(nameOf(root / pathOf(a.picture)));
+  for (const FixAssetMap& a : map.fixes) read.push_back(nameOf(root / pathOf(a.picture)));
   const Bytes palettes = readFile(root, map.palettes, "palettes", read);
   files.paletteCount = palettes.size() / PaletteFileBytes;
   for (std::size_t p = 0; p < files.paletteCount; ++p) {

@@ -14,7 +14,7 @@ namespace kit {
 struct DrawnSet {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
-  std::vector<std::string> files;  // every file read: the map, the palettes, the ROMs
+  std::vector<std::string> files;  // the map, the palettes, the ROMs and every asset's picture
 };
 
 // Draws the set of the map file `mapName`, only the asset `asset` unless it
