@@ -13,7 +13,7 @@ CommandLineStart readCommandLine(const CommandLine& shape, int argc, char** argv
   CommandLineStart start;
   start.args = arguments(argc, argv);
   const std::vector<std::string>& args = start.args;
-  if (args.size() == 1 && args[0] == "--help") {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::printf("%s%s%s", shape.banner, shape.syntax, shape.about);
     start.exitNow = 0;
     return start;
@@ -41,7 +41,8 @@ CommandLineStart readCommandLine(const CommandLine& shape, int argc, char** argv
 }
 
 std::string notANumber(const std::string& text) {
-  return "offset '" + text + "' is not a number (write it in decimal, or in hex as 0x5C00)";
+  return "offset '" + text + "' is not a number (write it in decimal, or in hex as 0x5C00 or $5C00, which a shell "
+         "needs quoted: '$5C00')";
 }
 
 void printLastLine(const std::string& text) {

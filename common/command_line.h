@@ -22,7 +22,7 @@ struct CommandLineStart {
   std::optional<int> exitNow;     // the run is over, with this exit status
 };
 
-// Answers --help (the banner, the syntax and `about` on stdout) and
+// Answers --help or -h (the banner, the syntax and `about` on stdout) and
 // --version as the only argument. Otherwise prints the banner; then, when
 // fewer than `needed` arguments are given or a required one is empty, the
 // syntax line, and the run ends with exit status 1. Arguments beyond `most`

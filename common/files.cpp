@@ -61,6 +61,21 @@ Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLi
   return bytes;
 }
 
+Result<Bytes> readRegularFile(const std::string& name, std::uint64_t limit, OverLimit over) {
+  std::error_code ec;
+  switch (fs::status(pathOf(name), ec).type()) {
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return Failure{"it is a device, not a file"};
+    case fs::file_type::fifo:
+      return Failure{"it is a pipe (FIFO), not a file"};
+    case fs::file_type::socket:
+      return Failure{"it is a socket, not a file"};
+    default:
+      return readWholeFile(name, limit, over);
+  }
+}
+
 Result<Bytes> readExistingRom(const std::string& name, std::size_t minimumSize) {
   std::error_code ec;
   if (fs::is_other(fs::status(pathOf(name), ec))) return Bytes(minimumSize, 0);

@@ -33,6 +33,11 @@ enum class OverLimit { Refuse, Cut };
 // the bare reason.
 Result<Bytes> readWholeFile(const std::string& name, std::uint64_t limit, OverLimit over = OverLimit::Refuse);
 
+// The same for a file that must be a regular file (a description, a
+// picture, a palette, a map): a device, a pipe or a socket is refused at
+// once, naming what it is, instead of being waited on or read to the limit.
+Result<Bytes> readRegularFile(const std::string& name, std::uint64_t limit, OverLimit over = OverLimit::Refuse);
+
 // Reads an existing ROM file into an image at least `minimumSize` bytes long
 // (zero-filled behind the file's bytes). A file that does not exist begins a
 // new, all-zero image, and so does a device or a pipe, which is written in

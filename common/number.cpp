@@ -35,31 +35,34 @@ int parseIntArgument(std::string_view text) {
 
 namespace kit {
 
-std::optional<int> parseOffset(std::string_view text) {
+std::optional<std::int64_t> parseOffset(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  const std::size_t signAt = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const bool hex = text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
-  if (!hex) {
-    const std::size_t digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == digits || i != text.size()) return std::nullopt;
-    return parseIntArgument(text);
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  } else if (text.size() - i > 1 && text[i] == '$') {
+    base = 16;
+    i += 1;
   }
-  constexpr std::int64_t ceiling = std::int64_t{INT_MAX} + 2;
+  if (i == text.size()) return std::nullopt;
+  constexpr std::int64_t ceiling = std::int64_t{1} << 62;
   std::int64_t magnitude = 0;
-  for (i += 2; i < text.size(); ++i) {
+  for (; i < text.size(); ++i) {
     const char c = text[i];
     int digit = -1;
     if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
     if (digit < 0) return std::nullopt;
-    magnitude = std::min(magnitude * 16 + digit, ceiling);
+    magnitude = magnitude > (ceiling - digit) / base ? ceiling : magnitude * base + digit;
   }
-  const std::int64_t value = text[signAt] == '-' ? -magnitude : magnitude;
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+  return negative ? -magnitude : magnitude;
 }
+
+int clampedToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
 }  // namespace kit

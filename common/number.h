@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -11,11 +12,15 @@ namespace kit {
 int parseIntArgument(std::string_view text);
 
 // Reads an Offset argument: leading white space, an optional sign, then a
-// whole decimal number or a hexadecimal one written 0x5C00 (or 0X5C00), and
-// nothing after it. Values beyond the range of an int are clamped as above.
-// Nothing when the text is anything else: empty, letters, or a number with
-// more behind it ("15360k"), which the string-to-int conversion would have
-// silently read as another offset.
-std::optional<int> parseOffset(std::string_view text);
+// whole decimal number, or a hexadecimal one written 0x5C00 (or 0X5C00) or,
+// as the 68000 assembler writes it, $5C00; nothing after it. The value is
+// the number as given, not clamped to an int (its magnitude stops at 2^62),
+// so that a refusal can name it. Nothing when the text is anything else:
+// empty, letters, or a number with more behind it ("15360k"), which the
+// string-to-int conversion would have silently read as another offset.
+std::optional<std::int64_t> parseOffset(std::string_view text);
+
+// An offset as an int, as the string-to-int conversion clamps it.
+int clampedToInt(std::int64_t value);
 
 }  // namespace kit

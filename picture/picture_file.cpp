@@ -66,7 +66,7 @@ Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::strin
 }
 
 Result<ColourPicture> loadColourPicture(const std::string& name, std::vector<std::string>& notes) {
-  Result<Bytes> read = readWholeFile(name, PictureFileLimit);
+  Result<Bytes> read = readRegularFile(name, PictureFileLimit);
   if (!read) return fileFailure("cannot read picture", name, read.failure());
   ColourPicture picture;
   if (hasPngSignature(*read)) {

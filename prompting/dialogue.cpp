@@ -11,15 +11,20 @@
 namespace kit {
 
 std::optional<int> answerArguments(const char* tool, const char* usage, int argc, char** argv) {
-  if (argc != 2) return std::nullopt;
-  const std::string arg = argv[1];
-  if (arg == "--help") {
+  const std::vector<std::string> args = arguments(argc, argv);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::printf("%s", usage);
     return 0;
   }
-  if (arg == "--version") {
+  if (args.size() == 1 && args[0] == "--version") {
     std::printf("%s", versionLine(tool).c_str());
     return 0;
+  }
+  // A name given on the command line would silently not be the one used.
+  if (!args.empty()) {
+    std::string given;
+    for (const std::string& arg : args) given += (given.empty() ? "'" : ", '") + arg + "'";
+    reportNote(tool, given + " ignored: " + tool + " asks for its file names");
   }
   return std::nullopt;
 }
@@ -28,12 +33,14 @@ void printBanner(const char* title) {
   std::printf("%s\nNeo Geo graphics kit\nType each file name and press Enter.", title);
 }
 
-std::string askName(const char* prompt) {
+std::string askName(const char* prompt, bool* ended) {
   std::printf("\n\n%s", prompt);
   std::fflush(stdout);
   std::string name;
-  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) name.push_back(static_cast<char>(c));
+  int c = std::getchar();
+  for (; c != EOF && c != '\n'; c = std::getchar()) name.push_back(static_cast<char>(c));
   if (!name.empty() && name.back() == '\r') name.pop_back();
+  if (ended != nullptr) *ended = c == EOF && name.empty();
   return name;
 }
 
@@ -66,10 +73,15 @@ Status checkTyped(const std::string& name) {
   return Failure{"cannot open '" + std::string(name.c_str()) + "': the typed name holds a NUL byte"};
 }
 
+// The reason given when standard input ended before a name was typed.
+const Failure InputEnded{"standard input ended before a file name was typed"};
+
 }  // namespace
 
 std::optional<NamedFile> askInput(const char* tool, const char* prompt) {
-  NamedFile input{askName(prompt)};
+  bool ended = false;
+  NamedFile input{askName(prompt, &ended)};
+  if (ended) return cantOpen(tool, input.name, InputEnded);
   if (Status typed = checkTyped(input.name); !typed) return cantOpen(tool, input.name, typed.failure());
   const Result<std::FILE*> opened = open(input.name, "rb");
   if (!opened) return cantOpen(tool, input.name, opened.failure());
@@ -97,7 +109,10 @@ std::optional<OutputFile> openOutput(const char* tool, const std::string& name,
 }
 
 std::optional<OutputFile> askOutput(const char* tool, const char* prompt, std::initializer_list<const NamedFile*> keep) {
-  return openOutput(tool, askName(prompt), keep);
+  bool ended = false;
+  const std::string name = askName(prompt, &ended);
+  if (ended) return cantOpen(tool, name, InputEnded);
+  return openOutput(tool, name, keep);
 }
 
 int finishDialogue(const char* tool, Status converted, std::initializer_list<OutputFile*> outputs,

@@ -16,9 +16,9 @@ struct NamedFile {
   std::FILE* file = nullptr;
 };
 
-// Answers --help (`usage` on stdout) and --version as the only argument, with
-// the exit status; any other arguments are not looked at, and the dialogue
-// goes on.
+// Answers --help or -h (`usage` on stdout) and --version as the only
+// argument, with the exit status; any other arguments are named in a note on
+// stderr as ignored, and the dialogue goes on.
 std::optional<int> answerArguments(const char* tool, const char* usage, int argc, char** argv);
 
 // Prints the title line and two credit lines, with no newline after the last.
@@ -26,8 +26,9 @@ void printBanner(const char* title);
 
 // Prints "\n\n" and the prompt, shows it, and reads one line of standard
 // input as a file name: without its "\n" or "\r\n"; when the input ends first,
-// what was typed (possibly nothing).
-std::string askName(const char* prompt);
+// what was typed (possibly nothing). `ended`, when given, tells that the
+// input ended with nothing typed.
+std::string askName(const char* prompt, bool* ended = nullptr);
 
 // Asks for an input and opens it as raw bytes. When it cannot be opened the
 // reason goes to stderr, "\nCan't open <name>!" to stdout, a key is waited

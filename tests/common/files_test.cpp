@@ -43,6 +43,22 @@ TEST(ParseIntArgument, ReadsLikeTheStandardConversion) {
   for (const auto& c : cases) EXPECT_EQ(kit::parseIntArgument(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(ParseOffset, ReadsDecimalAndBothHexFormsAsGiven) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"0", 0},           {"15360", 15360},       {" +64", 64},         {"-32", -32},
+      {"0x5C00", 0x5C00}, {"0X5c00", 0x5C00},     {"$5C00", 0x5C00},    {"-$6000", -0x6000},
+      {"\t$ff", 255},     {"99999999999", 99999999999}, {"0x7FFFFFFF00", 0x7FFFFFFF00},
+      {"99999999999999999999999", std::int64_t{1} << 62}, {"-$FFFFFFFFFFFFFFFFFFFF", -(std::int64_t{1} << 62)},
+      {"", std::nullopt}, {"abc", std::nullopt}, {"15360k", std::nullopt}, {"0x", std::nullopt},
+      {"$", std::nullopt}, {"$0x10", std::nullopt}, {"0x$10", std::nullopt}, {"$-5", std::nullopt},
+      {"$1G", std::nullopt}, {"12 ", std::nullopt}, {"--5", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::parseOffset(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
   testkit::Sandbox box;
   box.write("data", Bytes{1, 2, 3});

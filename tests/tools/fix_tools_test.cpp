@@ -124,7 +124,7 @@ TEST(FixTileTools, FilesThatCannotBeOpened) {
        "srompack: cannot open 'none.bin': No such file or directory\n"},
       {"input ends before a name", "srompack", "",
        "NEOGEO 8x8 TILE RECODER" + Credits + "\n\nInsert input file: \nCan't open !",
-       "srompack: cannot open '': No such file or directory\n"},
+       "srompack: standard input ended before a file name was typed\n"},
   };
   for (const auto& c : cases) {
     Sandbox box;

@@ -190,6 +190,9 @@ TEST(PalettePacking, FindsTheBestPackingOfSubsetsAndMerges) {
 
 TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
   const std::string head = "[output]\nc1 = \"a\"\nc2 = \"b\"\npalettes = \"p\"\n";
+  std::string manyParts = "[a";  // a table of 400,000 dotted parts
+  for (int i = 1; i < 400000; ++i) manyParts.append(".a");
+  manyParts.append("]\n");
   const struct {
     std::string text;
     std::string error;  // the whole refusal, or its start
@@ -223,6 +226,15 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {"[output] # \"\xC3\xA9\n\xC3\xA9 = 1\n", "game.toml:2:1: a character outside ASCII"},
       {"[output]\nc1 = '''a\nb'''\xC3\xA9\n", "game.toml:3:5: a character outside ASCII"},
       {"[output]\nc1 = \"a\\\"\"\xC3\xA9\n", "game.toml:2:11: a character outside ASCII"},
+      // Shapes the TOML reader must not meet: stopped at their line.
+      {"[[[x]]]\n", "game.toml:1:1: a table header is [name] or [[name]]"},
+      {"x = '''[\n'''\n  [[ [x] ]]\n", "game.toml:3:3: a table header is [name] or [[name]]"},
+      {"[output]\nc1 = " + std::string(65, '[') + std::string(65, ']') + "\n",
+       "game.toml:2:70: arrays and tables nested more than 64 deep"},
+      {manyParts, "game.toml:1:129: a key of more than 64 dotted parts"},
+      // A name the system would cut short.
+      {head + "s1 = \"build/a\\u0000b.rom\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n",
+       "game.toml:5:6: output.s1: holds a NUL character"},
   };
   for (const auto& c : cases) {
     const kit::Result<kit::Description> d = kit::parseDescription("game.toml", c.text);
@@ -230,10 +242,12 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
     EXPECT_EQ(d.reason().substr(0, c.error.size()), c.error) << c.text;
   }
   const kit::Result<kit::Description> good = kit::parseDescription(
-      "art/game.toml", "# le h\xC3\xA9ros\n" + head +
+      "art/game.toml", "# le h\xC3\xA9ros [[[x]]] a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a"
+                       ".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\n" + head +
                            "sprite_image_size = \"2M\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n"
                            "[[sprite]]\nname = \"b\" # \xC3\xA9\npicture = \"h\xC3\xA9ros.png\"\n"
-                           "[[sprite]]\nname = \"c\"\npicture = '''\xC3\xA9\n\xC3\xA9.png'''\n");
+                           "[[sprite]]\nname = \"c\"\npicture = '''\xC3\xA9\n\xC3\xA9.png'''\n"
+                           "[[sprite]]\nname = \"d\"\npicture = \"[[[.\\\".]]]" + std::string(100, '.') + "png\"\n");
   ASSERT_TRUE(good) << good.reason();
   EXPECT_EQ(good->spriteImageBytes, 2097152u);
   EXPECT_EQ(good->sprites[1].picture, "h\xC3\xA9ros.png");

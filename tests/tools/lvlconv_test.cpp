@@ -62,6 +62,37 @@ TEST(LvlconvCli, RefusalsWriteNothing) {
   }
 }
 
+// Short inputs are read as they always were (the header's missing bytes as
+// zeros), and the user hears of it; the exit status stays 0.
+TEST(LvlconvCli, ShortOrEmptyMapsAreNamed) {
+  const Bytes twoByTwo = mapFile(2, 2, {1, 2, 3, 4});
+  const struct {
+    std::string what;
+    Bytes map;
+    Bytes words;
+    std::string err;
+  } cases[] = {
+      {"100 bytes", Bytes(100, 0), {},
+       "lvlconv: note: 'level.map' is 100 bytes, shorter than the 308-byte map header (the bytes it lacks read as "
+       "0): 0 of its 0 cells read, so the output is empty\n"},
+      {"a cut header that names cells", Bytes(twoByTwo.begin(), twoByTwo.begin() + 20), Bytes(8, 0),
+       "lvlconv: note: 'level.map' is 20 bytes, shorter than the 308-byte map header (the bytes it lacks read as "
+       "0): 0 of its 4 cells read; the other cells count as 0\n"},
+      {"no cells", mapFile(0, 7, {}), {},
+       "lvlconv: note: 'level.map' holds no map cells (it is 0 x 7), so the output is empty\n"},
+      {"whole", twoByTwo, {0, 1, 0, 2, 0, 3, 0, 4}, ""},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.write("level.map", c.map);
+    const auto result = box.run("lvlconv", {"0", "level.map", "level.bin"});
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.out, Banner) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(result.files.at("level.bin"), c.words) << c.what;
+  }
+}
+
 TEST(LvlconvCli, AFailedWriteIsReported) {
   KIT_POSIX_ONLY("/dev/full");
   Sandbox box;

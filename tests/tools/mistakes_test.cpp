@@ -65,7 +65,8 @@ struct Mistake {
 }  // namespace
 
 TEST(Mistakes, EveryToolRefusesOrSaysWhatItDid) {
-  const std::string notNumber = "' is not a number (write it in decimal, or in hex as 0x5C00)\n";
+  const std::string notNumber =
+      "' is not a number (write it in decimal, or in hex as 0x5C00 or $5C00, which a shell needs quoted: '$5C00')\n";
   const Mistake mistakes[] = {
       // Offsets that are not numbers: refused before anything is read or written.
       {"letters", "pcxcrom", {"abc", "hero.pcx", "c1.rom", "c2.rom"}, 1, SpriteBanner, "pcxcrom: offset 'abc" + notNumber, {}},
@@ -75,6 +76,8 @@ TEST(Mistakes, EveryToolRefusesOrSaysWhatItDid) {
       {"a letter behind", "pcxcrom", {" 64x", "hero.pcx", "c1.rom", "c2.rom"}, 1, SpriteBanner,
        "pcxcrom: offset ' 64x" + notNumber, {}},
       {"not hex", "pcxsrom", {"0x1G", "hero.pcx", "s1.rom"}, 1, FixBanner, "pcxsrom: offset '0x1G" + notNumber, {}},
+      {"a bare $", "pcxsrom", {"$", "hero.pcx", "s1.rom"}, 1, FixBanner, "pcxsrom: offset '$" + notNumber, {}},
+      {"$ and 0x", "pcxsrom", {"$0x10", "hero.pcx", "s1.rom"}, 1, FixBanner, "pcxsrom: offset '$0x10" + notNumber, {}},
       {"letters", "lvlconv", {"abc", "level.map", "level.bin"}, 1, MapBanner, "lvlconv: offset 'abc" + notNumber, {}},
       // A second file that cannot be written: nothing changes, not even the first.
       {"Rom2 in a missing folder", "pcxcrom", {"128", "hero.pcx", "c1.rom", "nodir/c2.rom", "p.pal"}, 1,
@@ -154,10 +157,17 @@ TEST(Mistakes, EveryToolRefusesOrSaysWhatItDid) {
 }
 
 TEST(Mistakes, HexOffsetsStoreWhereDecimalOnesDo) {
-  for (const auto& [tool, args, hex] : {std::tuple<std::string, std::vector<std::string>, std::string>{
-                                            "pcxcrom", {"23552", "hero.pcx", "c1.rom", "c2.rom"}, "0x5C00"},
-                                        {"pcxsrom", {"256", "hero.pcx", "s1.rom"}, "0x100"},
-                                        {"lvlconv", {"256", "level.map", "level.bin"}, "0x100"}}) {
+  const std::tuple<std::string, std::vector<std::string>, std::string> cases[] = {
+      {"pcxcrom", {"23552", "hero.pcx", "c1.rom", "c2.rom"}, "0x5C00"},
+      {"pcxcrom", {"23552", "hero.pcx", "c1.rom", "c2.rom"}, "$5c00"},
+      {"pcxcrom", {"23552", "hero.pcx", "c1.rom", "c2.rom"}, " +$5C00"},
+      {"pcxsrom", {"256", "hero.pcx", "s1.rom"}, "0x100"},
+      {"pcxsrom", {"256", "hero.pcx", "s1.rom"}, "$100"},
+      {"pcxsrom", {"-24576", "hero.pcx", "s1.rom"}, "-$6000"},
+      {"lvlconv", {"256", "level.map", "level.bin"}, "0x100"},
+      {"lvlconv", {"-256", "level.map", "level.bin"}, "-$100"},
+  };
+  for (const auto& [tool, args, hex] : cases) {
     Sandbox decimal, hexadecimal;
     for (const auto& [name, bytes] : startingFiles()) {
       decimal.write(name, bytes);
@@ -168,8 +178,8 @@ TEST(Mistakes, HexOffsetsStoreWhereDecimalOnesDo) {
     const auto a = decimal.run(tool, args);
     const auto b = hexadecimal.run(tool, hexArgs);
     EXPECT_EQ(a.status, 0) << tool << a.err;
-    EXPECT_EQ(b.out, a.out) << tool;
-    EXPECT_EQ(b.files, a.files) << tool;
+    EXPECT_EQ(b.out, a.out) << tool << " " << hex;
+    EXPECT_EQ(b.files, a.files) << tool << " " << hex;
   }
 }
 
@@ -231,16 +241,48 @@ TEST(Mistakes, NamesOutsideAsciiWork) {
 }
 
 TEST(Mistakes, HelpAndVersionAnswerEveryTool) {
-  for (const char* tool : {"pcxcrom", "pcxsrom", "lvlconv", "sromdump", "srompack", "cromdump", "crompack"}) {
+  for (const char* tool :
+       {"pcxcrom", "pcxsrom", "lvlconv", "sromdump", "srompack", "cromdump", "crompack", "romview", "gfxbuild"}) {
     Sandbox box;
     const auto help = box.run(tool, {"--help"});
     EXPECT_EQ(help.status, 0) << tool;
     EXPECT_NE(help.out.find(tool), std::string::npos) << tool << ": " << help.out;
     EXPECT_EQ(help.err, "") << tool;
+    const auto shortHelp = box.run(tool, {"-h"});
+    EXPECT_EQ(shortHelp.status, 0) << tool;
+    EXPECT_EQ(shortHelp.out, help.out) << tool;
     const auto version = box.run(tool, {"--version"});
     EXPECT_EQ(version.status, 0) << tool;
-    EXPECT_EQ(version.out.rfind(std::string(tool) + " ", 0), 0u) << tool << ": " << version.out;
-    EXPECT_TRUE(help.files.empty() && version.files.empty()) << tool;
+    EXPECT_EQ(version.out, std::string(tool) + " 1.0.0 (Neo Geo graphics kit)\n") << tool;
+    EXPECT_TRUE(help.files.empty() && version.files.empty() && shortHelp.files.empty()) << tool;
+  }
+}
+
+TEST(Mistakes, APromptingToolSaysWhatItIgnoresAndWhenItsInputEnds) {
+  Sandbox box;
+  box.write("s1.rom", Bytes(64, 0x12));
+  // Arguments are named as ignored; the dialogue goes on as before.
+  const auto given = box.run("sromdump", {"foo.rom", "bar"}, testkit::input("s1.rom\nout.bin\n"));
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.err, "sromdump: note: 'foo.rom', 'bar' ignored: sromdump asks for its file names\n");
+  EXPECT_EQ(given.files.at("out.bin").size(), 131072u);
+  // An input that ends before a name: the usual "Can't open" on standard
+  // output, and on standard error why.
+  const struct {
+    const char* tool;
+    std::string input;
+    const char* prompt;  // the last prompt, left unanswered
+  } ends[] = {{"sromdump", "", "Insert rom file (xxx_s1.rom): "},
+              {"sromdump", "s1.rom\n", "Insert output file: "},
+              {"crompack", "", "Insert input file: "}};
+  for (const auto& end : ends) {
+    Sandbox empty;
+    empty.write("s1.rom", Bytes(64, 0x12));
+    const auto ended = empty.run(end.tool, {}, testkit::input(end.input));
+    EXPECT_EQ(ended.status, 1) << end.tool;
+    EXPECT_TRUE(ended.out.ends_with(std::string(end.prompt) + "\nCan't open !")) << ended.out;
+    EXPECT_EQ(ended.err, std::string(end.tool) + ": standard input ended before a file name was typed\n");
+    EXPECT_EQ(ended.files.size(), 1u) << end.tool;
   }
 }
 

@@ -186,8 +186,12 @@ TEST(PcxcromCli, RefusalsWriteNothing) {
        "pcxcrom: no room for the picture's 2 tiles at offset -64: the 1048576-byte image has room for 0 tiles "
        "there\n"},
       {"huge offset", {"99999999999", "two.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner,
-       "pcxcrom: no room for the picture's 2 tiles at offset 2147483647: the 1048576-byte image has room for 0 "
+       "pcxcrom: no room for the picture's 2 tiles at offset 99999999999: the 1048576-byte image has room for 0 "
        "tiles there\n"},
+      {"huge hex offset", {"$7FFFFFFF00", "two.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner,
+       "pcxcrom: no room for the picture's 2 tiles at offset 549755813632: the 1048576-byte image has room for 0 "
+       "tiles there\n"},
+
       {"same ROM twice", {"64", "two.pcx", "c1.rom", "./c1.rom"}, Banner,
        "pcxcrom: 'c1.rom' and './c1.rom' are the same file; give each its own name\n"},
       {"palette over the picture", {"0", "two.pcx", "c1.rom", "c2.rom", "two.pcx"}, Banner,

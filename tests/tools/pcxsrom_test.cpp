@@ -136,6 +136,9 @@ TEST(PcxsromCli, RefusalsWriteNothing) {
       {"largest offset", {"2147483647", "font.pcx", "s1.rom"}, Banner,
        "pcxsrom: no room for the picture's 2 tiles at start offset 2147508223: the 65536-byte image has room for 0 "
        "tiles there\n"},
+      {"huge offset", {"99999999999", "font.pcx", "s1.rom"}, Banner,
+       "pcxsrom: no room for the picture's 2 tiles at start offset 100000024575: the 65536-byte image has room for 0 "
+       "tiles there\n"},
       {"same file", {"0", "font.pcx", "s1.rom", "s1.rom"}, Banner,
        "pcxsrom: 's1.rom' and 's1.rom' are the same file; give each its own name\n"},
       {"unreadable ROM", {"0", "font.pcx", "folder"}, Banner, "pcxsrom: cannot read ROM file 'folder': it is a directory\n"},

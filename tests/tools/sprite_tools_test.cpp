@@ -121,8 +121,11 @@ TEST(SpriteTools, PackUsesWholeRecordsOnly) {
   box.write("tiny.bin", Bytes(127, 1));
   const auto tiny = box.run("crompack", {}, testkit::input("tiny.bin\nt1.rom\nt2.rom\n"));
   EXPECT_EQ(tiny.status, 0);
+  EXPECT_EQ(tiny.err, "crompack: note: 'tiny.bin' is 127 bytes, less than one 128-byte tile record: the sprite ROM "
+                      "pair written is empty\n");
   EXPECT_TRUE(tiny.files.at("t1.rom").empty());
   EXPECT_TRUE(tiny.files.at("t2.rom").empty());
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(SpriteTools, FilesThatCannotBeOpened) {

@@ -117,10 +117,6 @@ TEST(Surroundings, AReplacedFileKeepsItsOwnerAndPermissions) {
 TEST(Surroundings, InputsWithoutEndAreRefused) {
   Sandbox box;
   box.write("s1.rom", Bytes(64, 0x12));
-  const auto palette = box.run("romview", {"fix", "s1.rom", "-o", "o.png", "--palette", "/dev/zero"});
-  EXPECT_EQ(palette.status, 1);
-  EXPECT_EQ(palette.err,
-            "romview: cannot read palette '/dev/zero': it holds more than 32 bytes, the most the kit reads here\n");
   const auto picture = box.run("pcxcrom", {"0", "/dev/zero", "c1.rom", "c2.rom"});
   EXPECT_EQ(picture.status, 1);
   EXPECT_EQ(picture.err,
@@ -131,6 +127,39 @@ TEST(Surroundings, InputsWithoutEndAreRefused) {
   EXPECT_EQ(map.status, 0) << map.err;
   EXPECT_TRUE(box.read("level.bin").empty());
   EXPECT_EQ(box.namesBut({"s1.rom", "level.bin"}), std::vector<std::string>{});
+}
+
+// A description, a picture, a palette or a map is a file: a pipe would be
+// waited on for ever and a device read to the limit, so both are refused at
+// once, as a folder is, naming what they are.
+TEST(Surroundings, OnlyRegularFilesAreReadAsDescriptionsPicturesPalettesAndMaps) {
+  Sandbox box;
+  ASSERT_EQ(mkfifo(box.path("pipe").c_str(), 0600), 0);
+  fs::create_directory(box.path("folder"));
+  box.write("s1.rom", Bytes(64, 0x12));
+  const std::string outputs = "[output]\nc1 = \"c1.rom\"\nc2 = \"c2.rom\"\npalettes = \"pal.bin\"\n";
+  const struct {
+    std::string name, what;
+  } sources[] = {{"pipe", "it is a pipe (FIFO), not a file"},
+                 {"/dev/zero", "it is a device, not a file"},
+                 {"folder", "it is a directory"}};
+  for (const auto& source : sources) {
+    const auto description = box.run("gfxbuild", {source.name});
+    EXPECT_EQ(description.status, 1);
+    EXPECT_EQ(description.err, "gfxbuild: cannot read description '" + source.name + "': " + source.what + "\n");
+    box.write("game.toml", outputs + "[[sprite]]\nname = \"a\"\npicture = \"" + source.name + "\"\n");
+    const auto picture = box.run("gfxbuild", {"game.toml"});
+    EXPECT_EQ(picture.status, 1);
+    EXPECT_EQ(picture.err, "gfxbuild: game.toml:5: sprite 'a': cannot read picture '" + source.name + "': " +
+                               source.what + "\n");
+    const auto palette = box.run("romview", {"fix", "s1.rom", "-o", "o.png", "--palette", source.name});
+    EXPECT_EQ(palette.status, 1);
+    EXPECT_EQ(palette.err, "romview: cannot read palette '" + source.name + "': " + source.what + "\n");
+    const auto map = box.run("romview", {"gfx", source.name, "-o", "o.png"});
+    EXPECT_EQ(map.status, 1);
+    EXPECT_EQ(map.err, "romview: cannot read map '" + source.name + "': " + source.what + "\n");
+  }
+  EXPECT_EQ(box.namesBut({"pipe", "folder", "s1.rom", "game.toml"}), std::vector<std::string>{});
 }
 
 TEST(Surroundings, AStandardOutputThatCannotBeWrittenIsAFailure) {

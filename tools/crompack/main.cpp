@@ -35,6 +35,15 @@ int run(int argc, char** argv) {
   std::error_code ec;
   const std::uintmax_t length = std::filesystem::file_size(kit::pathOf(in->name), ec);
   const std::uint64_t tiles = ec ? 0 : length / kit::SpriteRecordBytes;
+  if (ec) {
+    kit::reportNote(Tool, "the length of '" + in->name +
+                              "' cannot be measured (it is not a file), so no tile record is read: the sprite ROM pair "
+                              "written is empty");
+  } else if (tiles == 0) {
+    kit::reportNote(Tool, "'" + in->name + "' is " + std::to_string(length) + " bytes, less than one " +
+                              std::to_string(kit::SpriteRecordBytes) +
+                              "-byte tile record: the sprite ROM pair written is empty");
+  }
   return kit::finishDialogue(Tool, kit::packSpriteRecords(*in, tiles, kit::streamOf(*rom1), kit::streamOf(*rom2)),
                              {&*rom1, &*rom2}, {&*in});
 }

@@ -1,5 +1,6 @@
 #include "tools/gfxbuild/description.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -54,6 +55,10 @@ class Reader {
     }
     const auto* value = node->as_string();
     if (value == nullptr || value->get().empty()) refuse(node, path + key, "must be a text that is not empty");
+    // The system would cut a file name short at a NUL and write another file.
+    if (value->get().find('\0') != std::string::npos) {
+      refuse(node, path + key, "holds a NUL character (\\u0000), which no name may hold");
+    }
     return value->get();
   }
 
@@ -159,9 +164,97 @@ StandIn asciiStandIn(std::string_view text) {
   return out;
 }
 
+// How deep arrays and tables may nest, and how many parts a dotted key may
+// have: far beyond any description, and far below what would exhaust the
+// stack of the TOML reader, which reads both by recursion.
+constexpr int MostNesting = 64;
+constexpr int MostKeyParts = 64;
+
+bool isBareKeyCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// What the TOML reader must not meet, found before it reads: nesting and
+// dotted keys beyond the bounds above, and a table header whose name does not
+// begin as a key does (`[[[x]]]`), where toml++ 3.3 assumes what it has not
+// checked. Strings and comments are stepped over whole. Empty when the shape
+// is sound; otherwise "LINE:COLUMN: why".
+std::string shapeMistake(std::string_view text) {
+  std::size_t line = 1, column = 0;
+  int depth = 0, dots = 0;
+  bool lineStart = true;  // nothing but blanks before, on this line
+  auto at = [&](const std::string& why) { return std::to_string(line) + ":" + std::to_string(column) + ": " + why; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    ++column;
+    if (c == '\n') {
+      ++line;
+      column = 0;
+      dots = 0;
+      lineStart = true;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') continue;
+    if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      const bool multiLine = text.substr(i, 3) == std::string(3, c);
+      if (multiLine) i += 2, column += 2;
+      for (++i; i < text.size(); ++i) {
+        ++column;
+        if (text[i] == '\n') {
+          if (!multiLine) break;
+          ++line;
+          column = 0;
+        } else if (text[i] == '\\' && c == '"') {
+          ++i, ++column;
+          if (i < text.size() && text[i] == '\n') ++line, column = 0;
+        } else if (text[i] == c && (!multiLine || text.substr(i, 3) == std::string(3, c))) {
+          if (multiLine) {
+            // A closing run may be longer: its first quotes belong to the string.
+            while (i + 3 < text.size() && text[i + 3] == c) ++i, ++column;
+            i += 2, column += 2;
+          }
+          break;
+        }
+      }
+      if (i < text.size() && text[i] == '\n') --i, --column;  // the line end is counted above
+      lineStart = false;
+      continue;
+    }
+    if (lineStart && depth == 0 && c == '[') {
+      // A table header: [name] or [[name]], the name a key.
+      std::size_t k = i + 1;
+      if (k < text.size() && text[k] == '[') ++k;
+      while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+      if (k < text.size() && !isBareKeyCharacter(text[k]) && text[k] != '"' && text[k] != '\'' && text[k] != ']') {
+        return at("a table header is [name] or [[name]], its name a key (letters, digits, _ and -, or quoted)");
+      }
+    }
+    lineStart = false;
+    if (c == '[' || c == '{') {
+      dots = 0;
+      if (++depth > MostNesting) {
+        return at("arrays and tables nested more than " + std::to_string(MostNesting) + " deep");
+      }
+    } else if (c == ']' || c == '}') {
+      dots = 0;
+      depth = std::max(depth - 1, 0);
+    } else if (c == '=' || c == ',') {
+      dots = 0;
+    } else if (c == '.' && ++dots >= MostKeyParts) {
+      return at("a key of more than " + std::to_string(MostKeyParts) + " dotted parts");
+    }
+  }
+  return {};
+}
+
 Description describe(const std::string& file, std::string_view source) {
   const Reader reader(file);
   toml::table root;
+  if (const std::string mistake = shapeMistake(source); !mistake.empty()) throw Mistake{file + ":" + mistake};
   const StandIn standIn = asciiStandIn(source);
   try {
     root = toml::parse(standIn.text, file);
@@ -290,7 +383,7 @@ Result<Description> parseDescription(const std::string& file, std::string_view t
 }
 
 Result<Description> readDescription(const std::string& file) {
-  const Result<Bytes> read = readWholeFile(file, std::uint64_t{16} << 20);
+  const Result<Bytes> read = readRegularFile(file, std::uint64_t{16} << 20);
   if (!read) return fileFailure("cannot read description", file, read.failure());
   return parseDescription(file, std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
 }

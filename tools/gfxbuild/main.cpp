@@ -41,7 +41,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 // True when the file holds exactly these bytes already.
 bool holds(const std::string& name, std::span<const std::uint8_t> bytes) {
-  const kit::Result<kit::Bytes> read = kit::readWholeFile(name, bytes.size() + 1, kit::OverLimit::Cut);
+  const kit::Result<kit::Bytes> read = kit::readRegularFile(name, bytes.size() + 1, kit::OverLimit::Cut);
   return read && read->size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), read->begin());
 }
 

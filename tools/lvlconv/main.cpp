@@ -15,7 +15,8 @@ constexpr const char* Tool = "lvlconv";
 constexpr const char* About =
     "\n"
     "Writes one 16-bit word, high byte first, for each cell of the Mapmaker map\n"
-    "Infile: the cell's value plus Offset (decimal, or hex as 0x100), modulo 65536.\n"
+    "Infile: the cell's value plus Offset (decimal, or hex as 0x100 or '$100'),\n"
+    "modulo 65536.\n"
     "Cells the file does not hold count as 0.\n";
 
 int run(int argc, char** argv) {
@@ -25,7 +26,7 @@ int run(int argc, char** argv) {
       argc, argv);
   if (start.exitNow) return *start.exitNow;
   const std::vector<std::string>& args = start.args;
-  const std::optional<int> offset = kit::parseOffset(args[0]);
+  const std::optional<std::int64_t> offset = kit::parseOffset(args[0]);
   if (!offset) return kit::refuse(Tool, kit::Failure{kit::notANumber(args[0])});
   const std::string& infile = args[1];
   const std::string& outfile = args[2];
@@ -43,11 +44,21 @@ int run(int argc, char** argv) {
                  std::to_string(kit::MaxMapCells) + " can be converted"});
   }
   const std::int64_t held = map.cellsHeld();
-  if (held < cells) {
+  // A short header reads as zeros, as it always has; the user hears of it.
+  if (read->size() < kit::MapHeaderSize) {
+    kit::reportNote(Tool, "'" + infile + "' is " + std::to_string(read->size()) + " bytes, shorter than the " +
+                              std::to_string(kit::MapHeaderSize) + "-byte map header (the bytes it lacks read as 0): " +
+                              std::to_string(held) + " of its " + std::to_string(cells) + " cells read" +
+                              (cells == 0 ? ", so the output is empty" : "; the other cells count as 0"));
+  } else if (cells == 0) {
+    kit::reportNote(Tool, "'" + infile + "' holds no map cells (it is " + std::to_string(map.firstDimension()) +
+                              " x " + std::to_string(map.secondDimension()) + "), so the output is empty");
+  } else if (held < cells) {
     kit::reportNote(Tool, "'" + infile + "' ends after " + std::to_string(held) + " of its " + std::to_string(cells) +
                               " cells; the other cells count as 0");
   }
-  if (kit::Status written = kit::replaceFile("map word file", outfile, kit::writeMapWords(map, *offset)); !written) {
+  const kit::Bytes words = kit::writeMapWords(map, kit::clampedToInt(*offset));
+  if (kit::Status written = kit::replaceFile("map word file", outfile, words); !written) {
     return kit::refuse(Tool, written.failure());
   }
   return 0;

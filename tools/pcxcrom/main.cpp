@@ -28,9 +28,10 @@ constexpr const char* About =
     "Cuts the picture Infile (PCX, or an indexed PNG) into 16x16 sprite tiles, left\n"
     "to right and top to bottom, and stores them in the sprite ROM pair Rom1 (planes\n"
     "0-1) and Rom2 (planes 2-3) from byte Offset on: 64 times the first tile number,\n"
-    "in decimal or in hex (0x5C00). Above 0 the existing files are read first and\n"
-    "only the new tiles change. Palette, when given, receives the picture's first 16\n"
-    "colours. Prints the offset at which a further picture follows.\n";
+    "in decimal or in hex (0x5C00, or $5C00 quoted for the shell: '$5C00'). Above\n"
+    "0 the existing files are read first and only the new tiles change. Palette,\n"
+    "when given, receives the picture's first 16 colours. Prints the offset at\n"
+    "which a further picture follows.\n";
 
 struct SpriteRun {
   // The two images: an existing pair read whole, a block each, or a new pair
@@ -69,7 +70,7 @@ int run(int argc, char** argv) {
       argc, argv);
   if (start.exitNow) return *start.exitNow;
   const std::vector<std::string>& args = start.args;
-  const std::optional<int> offset = kit::parseOffset(args[0]);
+  const std::optional<std::int64_t> offset = kit::parseOffset(args[0]);
   if (!offset) return kit::refuse(Tool, kit::Failure{kit::notANumber(args[0])});
   SpriteRun run;
   run.offset = *offset;

@@ -21,7 +21,8 @@ constexpr const char* About =
     "\n"
     "Cuts the picture Infile (PCX, or an indexed PNG) into 8x8 fix tiles, left to\n"
     "right and top to bottom, and stores them in the fix ROM file Rom from byte\n"
-    "Offset + 24576 on (tile 768 at Offset 0), Offset in decimal or in hex (0x100).\n"
+    "Offset + 24576 on (tile 768 at Offset 0), Offset in decimal or in hex (0x100, or\n"
+    "$100 quoted for the shell: '$100'; -$6000 stores from byte 0).\n"
     "The rest of an existing Rom is kept. Palette, when given, receives the\n"
     "picture's first 16 colours. Prints the byte where the tiles begin.\n";
 
@@ -50,7 +51,7 @@ int run(int argc, char** argv) {
       argc, argv);
   if (started.exitNow) return *started.exitNow;
   const std::vector<std::string>& args = started.args;
-  const std::optional<int> offset = kit::parseOffset(args[0]);
+  const std::optional<std::int64_t> offset = kit::parseOffset(args[0]);
   if (!offset) return kit::refuse(Tool, kit::Failure{kit::notANumber(args[0])});
   const std::int64_t start = std::int64_t{*offset} + FixStartBase;
   const std::string& infile = args[1];

@@ -32,7 +32,7 @@ Bytes readFile(const std::filesystem::path& root, const std::string& name, const
                std::vector<std::string>& named) {
   const std::string path = nameOf(root / pathOf(name));
   named.push_back(path);
-  Result<Bytes> read = readWholeFile(path, RomImageLimit);
+  Result<Bytes> read = readRegularFile(path, RomImageLimit);
   if (!read) throw Failed{fileFailure(std::string("cannot read ") + what, path, read.failure()).text};
   return std::move(*read);
 }
@@ -142,7 +142,7 @@ std::array<std::int64_t, 2> extent(const FixAssetMap& a) {
 }
 
 DrawnSet draw(const std::string& mapName, const std::string& only) {
-  Result<Bytes> text = readWholeFile(mapName, PictureFileLimit);
+  Result<Bytes> text = readRegularFile(mapName, PictureFileLimit);
   if (!text) throw Failed{fileFailure("cannot read map", mapName, text.failure()).text};
   Result<GraphicsMap> parsed =
       parseGraphicsMap(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));

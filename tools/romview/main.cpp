@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/files.h"
 #include "common/output_file.h"
 #include "common/report.h"
@@ -44,7 +45,7 @@ kit::PngPalette greyRamp() {
 }
 
 kit::Result<kit::PngPalette> readPalette(const std::string& name) {
-  const kit::Result<kit::Bytes> read = kit::readWholeFile(name, kit::PaletteFileBytes);
+  const kit::Result<kit::Bytes> read = kit::readRegularFile(name, kit::PaletteFileBytes);
   if (!read) return kit::fileFailure("cannot read palette", name, read.failure());
   const std::optional<kit::PaletteTable> table = kit::paletteFromFileBytes(*read);
   if (!table) {
@@ -118,7 +119,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("romview %s\n", KIT_VERSION);
+    std::printf("%s", kit::versionLine(Tool).c_str());
     return 0;
   }
 
