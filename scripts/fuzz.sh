@@ -11,6 +11,10 @@ work=$(dirname "$bin")
 for name in pcx png map fixtiles sprites gfxset; do
   corpus="$work/corpus/$name"
   mkdir -p "$corpus"
+  # The descriptions of the golden cases seed the description reader.
+  if [ "$name" = gfxset ]; then
+    for case in "$root"/tests/gfxbuild/cases/*/; do cp "$case/game.toml" "$corpus/golden-$(basename "$case").toml"; done
+  fi
   echo "== fuzz_$name for ${seconds}s"
   "$bin/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/crash-$name-" \
     "$corpus" "$root/fuzz/corpus/$name" 2>"$work/fuzz_$name.log" || { tail -40 "$work/fuzz_$name.log"; exit 1; }
