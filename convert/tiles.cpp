@@ -112,7 +112,7 @@ std::vector<std::string> storingNotes(const ColourTally& tally, std::int32_t wid
   return notes;
 }
 
-Result<StoredPicture> storePictureFile(const std::string& name, const TileStore& store, bool& sizeRefused) {
+Result<StoredPicture> storePictureFile(const std::string& name, const TileDestination& store, bool& sizeRefused) {
   sizeRefused = false;
   Result<PictureReader> picture = openPicture(name);
   if (!picture) return picture.failure();
@@ -155,7 +155,7 @@ std::string boundaryNote(const char* label, std::int64_t start, std::size_t tile
 PaletteTable paletteWords(const std::array<std::uint8_t, 768>& palette) {
   PaletteTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = toNeoColor(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    table[i] = fourBitColourWordOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
   }
   return table;
 }

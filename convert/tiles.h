@@ -67,7 +67,7 @@ void storePictureTiles(PictureReader& reader, const TileGrid& grid, const TileKi
 // Where a picture converter stores a picture's tiles: the kind of tile, its
 // images (as many as the kind has files, `room` bytes usable in each), and
 // the byte position of the first tile, which the user calls `label`.
-struct TileStore {
+struct TileDestination {
   const TileKindInfo& kind;
   std::span<const std::span<std::uint8_t>> images;
   std::size_t room;
@@ -86,7 +86,7 @@ struct StoredPicture {
 // tiles band by band. Nothing is stored on a failure; `sizeRefused` tells
 // the refusal of a picture none of whose sides is a whole number of tiles,
 // for which each tool has its own words (the failure's text is the advice).
-Result<StoredPicture> storePictureFile(const std::string& name, const TileStore& store, bool& sizeRefused);
+Result<StoredPicture> storePictureFile(const std::string& name, const TileDestination& store, bool& sizeRefused);
 
 // What a user should know after a picture of width x height pixels was
 // stored as tiles of `side` pixels, one line each: colour numbers above 15

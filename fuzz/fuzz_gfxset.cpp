@@ -4,18 +4,19 @@
 #include <cstdint>
 #include <string_view>
 
-#include "convert/graphics_map.h"
+#include "gfxset/set_map.h"
 #include "tools/gfxbuild/description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const kit::Result<kit::Description> description = kit::parseDescription("fuzz.toml", text);
   if (!description && description.reason().empty()) __builtin_trap();
-  const kit::Result<kit::GraphicsMap> map = kit::parseGraphicsMap(text);
+  const kit::Result<kit::SetMap> map = kit::parseSetMap(text);
+  if (!map && map.reason().empty()) __builtin_trap();
   if (map) {
-    const std::string again = kit::graphicsMapJson(*map);
-    const kit::Result<kit::GraphicsMap> back = kit::parseGraphicsMap(again);
-    if (!back || kit::graphicsMapJson(*back) != again) __builtin_trap();
+    const std::string again = kit::setMapJson(*map);
+    const kit::Result<kit::SetMap> back = kit::parseSetMap(again);
+    if (!back || kit::setMapJson(*back) != again) __builtin_trap();
   }
   return 0;
 }

@@ -2,8 +2,9 @@
 # usage: layering_test.sh SOURCE_DIR: every #include of the kit's own code
 # points downwards. The layers, from the bottom: formats and platform (which
 # include nothing of the kit), common, picture, convert and prompting (side
-# by side), then the tools. A layer includes only layers below it; a tool
-# includes layers and its own folder, never another tool's.
+# by side), gfxset (the graphics set's stages), then the tools. A layer
+# includes only layers below it; a tool includes layers and its own folder,
+# never another tool's.
 set -u
 cd "$1"
 rank() {
@@ -12,7 +13,8 @@ rank() {
     common) echo 1 ;;
     picture) echo 2 ;;
     convert | prompting) echo 3 ;;
-    tools) echo 4 ;;
+    gfxset) echo 4 ;;
+    tools) echo 5 ;;
     *) echo "" ;;
   esac
 }
@@ -38,6 +40,6 @@ while IFS= read -r file; do
       failed=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find formats platform common picture convert prompting tools -name '*.h' -o -name '*.cpp' | sort)
+done < <(find formats platform common picture convert prompting gfxset tools -name '*.h' -o -name '*.cpp' | sort)
 [ "$failed" -eq 0 ] && echo "every include points downwards"
 exit "$failed"

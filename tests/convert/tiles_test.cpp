@@ -119,6 +119,6 @@ TEST(PaletteWords, TheFirstSixteenEntriesKeepTheirHighFourBits) {
   const kit::PaletteTable words = kit::paletteWords(image);
   for (std::size_t i = 0; i < 16; ++i) {
     const unsigned r = (3 * i) % 64 >> 2, g = (3 * i + 1) % 64 >> 2, b = (3 * i + 2) % 64 >> 2;
-    EXPECT_EQ(words[i], r << 8 | g << 4 | b) << i;
+    EXPECT_EQ(words[i].bits, r << 8 | g << 4 | b) << i;
   }
 }

@@ -19,21 +19,35 @@ TEST(ColourWord, EightBitChannelsRoundToFiveAndBack) {
 TEST(ColourWord, EachChannelsLowestBitStandsApart) {
   const struct {
     std::uint8_t r, g, b;
-    kit::ColourWord word;
+    std::uint16_t word;
   } colours[] = {
       {0, 0, 0, 0x0000},       {255, 255, 255, 0x7FFF}, {255, 0, 0, 0x4F00}, {0, 255, 0, 0x20F0},
       {0, 0, 255, 0x100F},     {128, 0, 0, 0x0800},     {8, 0, 0, 0x4000},   {0, 8, 0, 0x2000},
       {0, 0, 8, 0x1000},       {16, 33, 66, 0x0124}, {24, 40, 72, 0x7124},
   };
   for (const auto& c : colours) {
-    EXPECT_EQ(kit::colourWordOf(c.r, c.g, c.b), c.word) << int(c.r) << " " << int(c.g) << " " << int(c.b);
-    const auto back = kit::rgb8Of(c.word);
+    EXPECT_EQ(kit::colourWordOf(c.r, c.g, c.b).bits, c.word) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    const auto back = kit::rgb8Of(kit::ColourWord{c.word});
     EXPECT_EQ(back[0], kit::channel8Of(kit::channel5Of(c.r)));
     EXPECT_EQ(back[1], kit::channel8Of(kit::channel5Of(c.g)));
     EXPECT_EQ(back[2], kit::channel8Of(kit::channel5Of(c.b)));
   }
   // The dark bit takes no part in the channels.
   EXPECT_EQ(kit::channelsOf(kit::ReferenceBlack), (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
+// The palette file's word is the same word with each channel's lowest bit
+// (and the dark bit) zero: a 4-bit channel v is the 5-bit channel 2v.
+TEST(ColourWord, ThePaletteFilesWordIsTheHardwareWordWithItsLowBitsZero) {
+  for (std::uint8_t v = 0; v < 16; ++v) {
+    const std::uint8_t six = static_cast<std::uint8_t>(v << 2 | (v & 3));  // any 6-bit value whose high four bits are v
+    const kit::ColourWord word = kit::fourBitColourWordOf(six, 0, six);
+    EXPECT_EQ(word, kit::colourWordOf(kit::channel8Of(static_cast<std::uint8_t>(2 * v)), 0,
+                                      kit::channel8Of(static_cast<std::uint8_t>(2 * v))))
+        << int(v);
+    EXPECT_EQ(kit::channelsOf(word), (std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(2 * v), 0,
+                                                                  static_cast<std::uint8_t>(2 * v)}));
+  }
 }
 
 TEST(StripAndFixWords, EncodeAndReadBack) {

@@ -9,7 +9,7 @@ using testkit::Bytes;
 TEST(Palette, ColourWordsAndFileBytes) {
   const struct {
     std::uint8_t r, g, b;  // 8-bit components as in the picture file
-    kit::NeoColor word;
+    std::uint16_t word;
   } cases[] = {
       {0xFF, 0x80, 0x3F, 0x0F83}, {0x10, 0x20, 0x30, 0x0123}, {0x0F, 0x0F, 0x0F, 0x0000},
       {0xFF, 0xFF, 0xFF, 0x0FFF}, {0x00, 0x00, 0x00, 0x0000},
@@ -17,8 +17,8 @@ TEST(Palette, ColourWordsAndFileBytes) {
   kit::PaletteTable table{};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    table[i] = kit::toNeoColor(c.r >> 2, c.g >> 2, c.b >> 2);
-    EXPECT_EQ(table[i], c.word) << i;
+    table[i] = kit::fourBitColourWordOf(c.r >> 2, c.g >> 2, c.b >> 2);
+    EXPECT_EQ(table[i].bits, c.word) << i;
   }
   const auto bytes = kit::paletteFileBytes(table);
   Bytes expected(32, 0);
@@ -36,6 +36,6 @@ TEST(Palette, ColourWordsAndFileBytes) {
 }
 
 TEST(Palette, ComponentsDrawnAsEightBits) {
-  EXPECT_EQ(kit::rgbOf(0x0F80), (std::array<std::uint8_t, 3>{255, 136, 0}));
-  EXPECT_EQ(kit::rgbOf(0x0123), (std::array<std::uint8_t, 3>{17, 34, 51}));
+  EXPECT_EQ(kit::fourBitRgbOf(kit::ColourWord{0x0F80}), (std::array<std::uint8_t, 3>{255, 136, 0}));
+  EXPECT_EQ(kit::fourBitRgbOf(kit::ColourWord{0x0123}), (std::array<std::uint8_t, 3>{17, 34, 51}));
 }

@@ -5,7 +5,8 @@
 #include <random>
 #include <set>
 
-#include "convert/graphics_map.h"
+#include <nlohmann/json.hpp>
+
 #include "convert/tile_flips.h"
 #include "formats/colour_word.h"
 #include "formats/fix_tile.h"
@@ -16,7 +17,6 @@
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 #include "tools/gfxbuild/description.h"
-#include "tools/gfxbuild/palette_packing.h"
 
 using testkit::Bytes;
 using testkit::Sandbox;
@@ -91,11 +91,23 @@ Bytes rgbaPng(std::uint32_t width, std::uint32_t height, const Bytes& rgba) {
   return png;
 }
 
-kit::GraphicsMap mapOf(const Sandbox& box) {
-  const Bytes text = box.read("gfx.json");
-  kit::Result<kit::GraphicsMap> map = kit::parseGraphicsMap(std::string(text.begin(), text.end()));
-  EXPECT_TRUE(map) << map.reason();
-  return map ? *map : kit::GraphicsMap{};
+// The map as the JSON it is, read without the kit's own reader.
+nlohmann::json mapOf(const Sandbox& box, const std::string& name = "gfx.json") {
+  const Bytes text = box.read(name);
+  return nlohmann::json::parse(std::string(text.begin(), text.end()));
+}
+
+// The tiles a layer's ROM of that kind holds, by the map.
+std::uint32_t romTiles(const nlohmann::json& map, const std::string& kind) {
+  for (const auto& rom : map["roms"]) {
+    if (rom["kind"] == kind) return rom["tiles"].get<std::uint32_t>();
+  }
+  return 0;
+}
+
+// A sprite entry of the map: its two words, read through the layout.
+kit::SpriteEntry entryOf(const nlohmann::json& words) {
+  return kit::spriteEntryOf(words[0].get<std::uint16_t>(), words[1].get<std::uint16_t>());
 }
 
 Bytes spriteTile(const Sandbox& box, std::uint32_t tile) {
@@ -127,66 +139,6 @@ std::string reportLine(const std::string& out, const std::string& start) {
 }
 
 }  // namespace
-
-TEST(PalettePacking, EverySetFitsItsPaletteAndNoneBelowTheBound) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 20; ++round) {
-    std::vector<kit::ColourSet> sets;
-    std::vector<bool> forFix;
-    std::uniform_int_distribution<int> size(1, 15), colour(0, 40 + round * 5);
-    for (int i = 0; i < 60; ++i) {
-      std::set<kit::ColourWord> s;
-      const int n = size(random);
-      while (static_cast<int>(s.size()) < n) s.insert(static_cast<kit::ColourWord>(colour(random)));
-      sets.emplace_back(s.begin(), s.end());
-      forFix.push_back(i % 7 == 0);
-    }
-    const kit::ColourSetPacking packing = kit::packColourSets(sets, forFix);
-    const std::size_t bound = kit::packingLowerBound(sets);
-    EXPECT_GE(packing.palettes.size(), bound);
-    for (const kit::ColourSet& palette : packing.palettes) {
-      EXPECT_LE(palette.size(), kit::PaletteColours);
-      EXPECT_TRUE(std::is_sorted(palette.begin(), palette.end()));
-    }
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-      const kit::ColourSet& palette = packing.palettes[packing.paletteOf[i]];
-      EXPECT_TRUE(std::includes(palette.begin(), palette.end(), sets[i].begin(), sets[i].end())) << i;
-      if (forFix[i]) {
-        EXPECT_LT(packing.paletteOf[i], packing.fixPalettes) << i;
-      }
-    }
-  }
-}
-
-TEST(PalettePacking, FindsTheBestPackingOfSubsetsAndMerges) {
-  // Sets drawn from two palettes of 15 colours each, given mixed up: two
-  // palettes suffice, and the bound says so.
-  std::mt19937 random(5);
-  std::vector<kit::ColourSet> sets;
-  for (int i = 0; i < 40; ++i) {
-    const kit::ColourWord base = i % 2 ? 100 : 200;
-    std::set<kit::ColourWord> s;
-    for (int k = 0; k < 15; ++k) {
-      if (random() % 3 == 0) s.insert(static_cast<kit::ColourWord>(base + k));
-    }
-    s.insert(base);
-    sets.emplace_back(s.begin(), s.end());
-  }
-  kit::ColourSet full;
-  for (kit::ColourWord w = 100; w < 115; ++w) full.push_back(w);
-  sets.push_back(full);
-  const kit::ColourSetPacking packing = kit::packColourSets(sets, std::vector<bool>(sets.size(), false));
-  EXPECT_EQ(packing.palettes.size(), 2u);
-  EXPECT_EQ(kit::packingLowerBound(sets), 2u);
-  // Ten sets of 3 colours, 30 colours in all: two palettes, found by merging.
-  std::vector<kit::ColourSet> small;
-  for (kit::ColourWord i = 0; i < 10; ++i) {
-    small.push_back({static_cast<kit::ColourWord>(3 * i), static_cast<kit::ColourWord>(3 * i + 1),
-                     static_cast<kit::ColourWord>(3 * i + 2)});
-  }
-  EXPECT_EQ(kit::packColourSets(small, std::vector<bool>(small.size(), false)).palettes.size(), 2u);
-  EXPECT_EQ(kit::packingLowerBound(small), 2u);
-}
 
 TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
   const std::string head = "[output]\nc1 = \"a\"\nc2 = \"b\"\npalettes = \"p\"\n";
@@ -249,9 +201,9 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
                            "[[sprite]]\nname = \"c\"\npicture = '''\xC3\xA9\n\xC3\xA9.png'''\n"
                            "[[sprite]]\nname = \"d\"\npicture = \"[[[.\\\".]]]" + std::string(100, '.') + "png\"\n");
   ASSERT_TRUE(good) << good.reason();
-  EXPECT_EQ(good->spriteImageBytes, 2097152u);
-  EXPECT_EQ(good->sprites[1].picture, "h\xC3\xA9ros.png");
-  EXPECT_EQ(std::filesystem::path(kit::inFolder(*good, "a.png")), std::filesystem::path("art") / "a.png");
+  EXPECT_EQ(good->set.spriteImageBytes, 2097152u);
+  EXPECT_EQ(good->set.assets[1].picture, "h\xC3\xA9ros.png");
+  EXPECT_EQ(std::filesystem::path(kit::inFolder(good->set, "a.png")), std::filesystem::path("art") / "a.png");
 }
 
 TEST(Gfxbuild, SharesIdenticalAndMirroredTilesThroughTheFlipBits) {
@@ -275,16 +227,16 @@ TEST(Gfxbuild, SharesIdenticalAndMirroredTilesThroughTheFlipBits) {
     box.write("game.toml", Outputs + sprite("row", "tiles.pcx", std::string("dedupe = \"") + c.dedupe + "\"\n"));
     const auto result = box.run("gfxbuild", {"game.toml"});
     ASSERT_EQ(result.status, 0) << result.err;
-    const kit::GraphicsMap map = mapOf(box);
-    EXPECT_EQ(map.spriteTiles, c.stored) << c.dedupe;
-    ASSERT_EQ(map.sprites.size(), 1u);
-    ASSERT_EQ(map.sprites[0].frames.size(), 1u);
-    const auto& strips = map.sprites[0].frames[0].strips;
+    const nlohmann::json map = mapOf(box);
+    EXPECT_EQ(romTiles(map, "cartridge-sprite"), c.stored) << c.dedupe;
+    ASSERT_EQ(map["sprites"].size(), 1u);
+    ASSERT_EQ(map["sprites"][0]["frames"].size(), 1u);
+    const nlohmann::json& strips = map["sprites"][0]["frames"][0]["strips"];
     ASSERT_EQ(strips.size(), tiles.size());
     for (std::size_t s = 0; s < strips.size(); ++s) {
       ASSERT_EQ(strips[s].size(), 1u);
-      const kit::SpriteEntry e = kit::spriteEntryOf(strips[s][0][0], strips[s][0][1]);
-      EXPECT_EQ(strips[s][0][1] & 3, c.flips[s]) << c.dedupe << " strip " << s;
+      const kit::SpriteEntry e = entryOf(strips[s][0]);
+      EXPECT_EQ(strips[s][0][1].get<int>() & 3, c.flips[s]) << c.dedupe << " strip " << s;
       // What the entry draws is the tile of the picture.
       EXPECT_EQ(mirrored(spriteTile(box, e.tile), 16, e.horizontalFlip, e.verticalFlip), tiles[s])
           << c.dedupe << " strip " << s;
@@ -313,11 +265,10 @@ TEST(Gfxbuild, AutoAnimationPhasesStandAlignedAndOthersFillTheGap) {
                              sprite("after", "after.pcx"));
   const auto result = box.run("gfxbuild", {"game.toml"});
   ASSERT_EQ(result.status, 0) << result.err;
-  const kit::GraphicsMap map = mapOf(box);
-  ASSERT_EQ(map.sprites.size(), 4u);
+  const nlohmann::json map = mapOf(box);
+  ASSERT_EQ(map["sprites"].size(), 4u);
   auto entry = [&](std::size_t asset, std::size_t strip) {
-    const auto& words = map.sprites[asset].frames[0].strips[strip][0];
-    return kit::spriteEntryOf(words[0], words[1]);
+    return entryOf(map["sprites"][asset]["frames"][0]["strips"][strip][0]);
   };
   EXPECT_EQ(entry(0, 0).tile, 0u);
   // Four phases at 4-7, eight at 8-15; the map lists the position once.
@@ -328,11 +279,12 @@ TEST(Gfxbuild, AutoAnimationPhasesStandAlignedAndOthersFillTheGap) {
     std::uint16_t bit;
   } runs[] = {{1, 4, 4, 0x4}, {2, 8, 8, 0x8}};
   for (const auto& r : runs) {
-    ASSERT_EQ(map.sprites[r.asset].frames.size(), 1u);
-    EXPECT_EQ(map.sprites[r.asset].frames[0].phases.size(), static_cast<std::size_t>(r.count));
+    const nlohmann::json& frames = map["sprites"][r.asset]["frames"];
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]["phases"].size(), static_cast<std::size_t>(r.count));
     EXPECT_EQ(entry(r.asset, 0).tile, r.base);
     EXPECT_EQ(entry(r.asset, 0).autoAnimation, r.count);
-    EXPECT_EQ(map.sprites[r.asset].frames[0].strips[0][0][1] & 0xC, r.bit);
+    EXPECT_EQ(frames[0]["strips"][0][0][1].get<int>() & 0xC, r.bit);
     for (int k = 0; k < r.count; ++k) {
       EXPECT_EQ(spriteTile(box, r.base + static_cast<std::uint32_t>(k)), phases[static_cast<std::size_t>(k)]) << k;
     }
@@ -360,11 +312,11 @@ TEST(Gfxbuild, FixTile255StaysBlank) {
   box.write("game.toml", Outputs + fix("font", "ends_blank.pcx", "first_tile = 253\n"));
   const auto placed = box.run("gfxbuild", {"game.toml"});
   ASSERT_EQ(placed.status, 0) << placed.err;
-  const kit::GraphicsMap placedMap = mapOf(box);
-  ASSERT_EQ(placedMap.fixes.size(), 1u);
-  const auto& cells = placedMap.fixes[0].cells;
+  const nlohmann::json placedMap = mapOf(box);
+  ASSERT_EQ(placedMap["fixes"].size(), 1u);
+  const nlohmann::json& cells = placedMap["fixes"][0]["cells"];
   ASSERT_EQ(cells.size(), 3u);
-  EXPECT_EQ(cells[2].words[0][0] & 0xFFF, 255);
+  EXPECT_EQ(cells[2]["words"][0][0].get<int>() & 0xFFF, 255);
   EXPECT_EQ(fixTile(box, 253), a);
   EXPECT_EQ(fixTile(box, 255), blank);
 
@@ -385,10 +337,10 @@ TEST(Gfxbuild, FixTile255StaysBlank) {
   box.write("game.toml", Outputs + fix("font", "ends_blank.pcx", "first_tile = 10\n") + fix("text", "many.pcx"));
   const auto around = box.run("gfxbuild", {"game.toml"});
   ASSERT_EQ(around.status, 0) << around.err;
-  const kit::GraphicsMap map = mapOf(box);
+  const nlohmann::json map = mapOf(box);
   std::set<int> used;
-  for (std::size_t i = 0; i < map.fixes[1].cells.size(); ++i) {
-    const int tile = map.fixes[1].cells[i].words[0][0] & 0xFFF;
+  for (std::size_t i = 0; i < map["fixes"][1]["cells"].size(); ++i) {
+    const int tile = map["fixes"][1]["cells"][i]["words"][0][0].get<int>() & 0xFFF;
     if (i == 300) {
       EXPECT_EQ(tile, 255);
       continue;
@@ -442,7 +394,7 @@ TEST(Gfxbuild, SpriteImageSizeIsTheSmallestThatHoldsTheTiles) {
   const auto automatic = box.run("gfxbuild", {"game.toml"}, quiet());
   ASSERT_EQ(automatic.status, 0) << automatic.err;
   EXPECT_EQ(std::filesystem::file_size(box.path("c1.rom")), 2097152u);
-  EXPECT_EQ(mapOf(box).spriteTiles, 16512u);
+  EXPECT_EQ(romTiles(mapOf(box), "cartridge-sprite"), 16512u);
 
   box.write("game.toml", Outputs + "sprite_image_size = \"1M\"\n" + wall);
   const auto small = box.run("gfxbuild", {"game.toml"}, quiet());
@@ -519,7 +471,7 @@ TEST(Gfxbuild, TheSameDescriptionGivesTheSameBytes) {
   }
   EXPECT_TRUE(one.files() == two.files());
   // Three banks, three palettes.
-  EXPECT_EQ(mapOf(one).paletteCount, 3u);
+  EXPECT_EQ(mapOf(one)["palettes"]["count"], 3);
 
   // An output may not be an input.
   one.write("game.toml", "[output]\nc1 = \"c1.rom\"\nc2 = \"t.pcx\"\npalettes = \"pal.bin\"\n" + sprite("t", "t.pcx"));
@@ -537,12 +489,10 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   std::filesystem::copy(example / "art", box.path("art"), std::filesystem::copy_options::recursive);
   const auto built = box.run("gfxbuild", {"game.toml"}, quiet());
   ASSERT_EQ(built.status, 0) << built.err;
-  const Bytes text = box.read("build/gfx.json");
-  const kit::Result<kit::GraphicsMap> parsed = kit::parseGraphicsMap(std::string(text.begin(), text.end()));
-  ASSERT_TRUE(parsed) << parsed.reason();
+  const nlohmann::json parsed = mapOf(box, "build/gfx.json");
   std::vector<std::pair<std::string, std::string>> assets;  // name, picture
-  for (const auto& a : parsed->sprites) assets.emplace_back(a.name, a.picture);
-  for (const auto& a : parsed->fixes) assets.emplace_back(a.name, a.picture);
+  for (const auto& a : parsed["sprites"]) assets.emplace_back(a["name"], a["picture"]);
+  for (const auto& a : parsed["fixes"]) assets.emplace_back(a["name"], a["picture"]);
   ASSERT_EQ(assets.size(), 4u);
   for (const auto& [name, picture] : assets) {
     const auto drawn = box.run("romview", {"gfx", "build/gfx.json", "--asset", name, "-o", name + ".png"},
@@ -638,19 +588,19 @@ TEST(Gfxbuild, FixTilesTakeTheFirstSixteenPalettes) {
   const auto built = box.run("gfxbuild", {"game.toml"});
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_NE(reportLine(built.out, "palettes: 23 (no packing needs fewer than 23)"), "") << built.out;
-  const kit::GraphicsMap map = mapOf(box);
+  const nlohmann::json map = mapOf(box);
   std::set<int> fixPalettes;
-  for (const auto& cell : map.fixes[0].cells) fixPalettes.insert(cell.words[0][0] >> 12);
+  for (const auto& cell : map["fixes"][0]["cells"]) fixPalettes.insert(cell["words"][0][0].get<int>() >> 12);
   EXPECT_EQ(fixPalettes, (std::set<int>{0, 1, 2}));
   // Each fix tile's colours are its palette's.
   const Bytes palettes = box.read("pal.bin");
   for (std::size_t t = 0; t < 3; ++t) {
-    const std::uint16_t word = map.fixes[0].cells[t].words[0][0];
+    const std::uint16_t word = map["fixes"][0]["cells"][t]["words"][0][0].get<std::uint16_t>();
     const Bytes block = fixTile(box, word & 0xFFF);
     EXPECT_EQ(block[0], 0);
     for (int i = 1; i < 64; ++i) {
       const std::size_t entry = 32 * (word >> 12) + 2 * block[static_cast<std::size_t>(i)];
-      const kit::ColourWord drawn = static_cast<kit::ColourWord>(palettes[entry] << 8 | palettes[entry + 1]);
+      const kit::ColourWord drawn{static_cast<std::uint16_t>(palettes[entry] << 8 | palettes[entry + 1])};
       const int c = i % 15;
       const auto red = static_cast<std::uint8_t>(11 * (20 + t)), green = static_cast<std::uint8_t>(16 * c + 4);
       EXPECT_EQ(drawn, kit::colourWordOf(red, green, 200))

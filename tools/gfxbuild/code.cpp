@@ -6,6 +6,12 @@ namespace kit {
 
 namespace {
 
+std::vector<unsigned> wordValues(const PaletteWords& palette) {
+  std::vector<unsigned> values;
+  for (const ColourWord& w : palette) values.push_back(w.bits);
+  return values;
+}
+
 std::string hex(unsigned value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
@@ -41,44 +47,46 @@ struct Constant {
   std::string about;
 };
 
-std::vector<Constant> spriteConstants(const SpriteAssetMap& map, const AssetSummary& s) {
+// How the code speaks of each layer's assets.
+struct LayerWords {
+  const char* rom;         // "the sprite ROM"
+  const char* count;       // "FRAME_COUNT"
+  const char* countAbout;  // "frames in the map"
+  const char* width;       // what WIDTH counts
+  const char* height;      // what HEIGHT counts
+};
+
+const LayerWords& wordsOf(Layer layer) {
+  static const LayerWords words[2] = {
+      {"the sprite ROM", "FRAME_COUNT", "frames in the map", "strips per frame", "tiles per strip"},
+      {"the fix ROM", "CELL_COUNT", "cells", "tiles across a cell", "tiles down a cell"}};
+  return words[static_cast<std::size_t>(layer)];
+}
+
+std::vector<Constant> constants(const AssetMap& map, const AssetPlacement& s) {
   const std::string n = upperCase(map.name);
+  const LayerWords& w = wordsOf(map.layer);
   std::vector<Constant> c = {
       {n + "_FIRST_TILE", s.firstTile, "the lowest tile it added"},
-      {n + "_TILE_COUNT", s.tileCount, "tiles it added to the sprite ROM"},
-      {n + "_FRAME_COUNT", static_cast<unsigned>(map.frames.size()), "frames in the map"},
-      {n + "_WIDTH", static_cast<unsigned>(s.widthTiles), "strips per frame"},
-      {n + "_HEIGHT", static_cast<unsigned>(s.heightTiles), "tiles per strip"},
+      {n + "_TILE_COUNT", s.tileCount, std::string("tiles it added to ") + w.rom},
+      {n + "_" + w.count, static_cast<unsigned>(map.units.size()), w.countAbout},
+      {n + "_WIDTH", static_cast<unsigned>(s.widthTiles), w.width},
+      {n + "_HEIGHT", static_cast<unsigned>(s.heightTiles), w.height},
   };
   if (map.autoAnimation) c.push_back({n + "_PHASES", static_cast<unsigned>(map.autoAnimation), "auto-animation"});
   return c;
 }
 
-std::vector<Constant> fixConstants(const FixAssetMap& map, const AssetSummary& s) {
-  const std::string n = upperCase(map.name);
-  return {
-      {n + "_FIRST_TILE", s.firstTile, "the lowest tile it added"},
-      {n + "_TILE_COUNT", s.tileCount, "tiles it added to the fix ROM"},
-      {n + "_CELL_COUNT", static_cast<unsigned>(map.cells.size()), "cells"},
-      {n + "_WIDTH", static_cast<unsigned>(s.widthTiles), "tiles across a cell"},
-      {n + "_HEIGHT", static_cast<unsigned>(s.heightTiles), "tiles down a cell"},
-  };
-}
-
-std::vector<unsigned> frameWords(const SpriteFrameMap& frame) {
+// A frame's or a cell's words in the map's order: a frame strip by strip, a
+// pair per tile; a cell row by row, a word per tile.
+std::vector<unsigned> unitWords(Layer layer, const UnitMap& unit) {
   std::vector<unsigned> words;
-  for (const auto& strip : frame.strips) {
-    for (const WordPair& pair : strip) {
-      words.push_back(pair[0]);
-      words.push_back(pair[1]);
+  for (const auto& line : unit.lines) {
+    for (const MapEntry& entry : line) {
+      const EntryWords w = entryWords(layer, entry);
+      words.insert(words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
     }
   }
-  return words;
-}
-
-std::vector<unsigned> cellWords(const FixCellMap& cell) {
-  std::vector<unsigned> words;
-  for (const auto& row : cell.words) words.insert(words.end(), row.begin(), row.end());
   return words;
 }
 
@@ -105,31 +113,31 @@ std::string lines(const Language& l, const std::vector<unsigned>& values) {
 }
 
 std::string assembly(const Description& d, const BuiltSet& set, const Language& l) {
-  std::string out =
-      l.comment + " Made by gfxbuild from " + commentText(baseName(d.file)) + "; do not edit." + l.commentEnd + "\n\n";
-  out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.paletteWords.size()), "palettes"}) + "\n";
+  std::string out = l.comment + " Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit." +
+                    l.commentEnd + "\n\n";
+  out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"}) + "\n";
   out += "gfx_palettes" + l.label + "\n";
-  for (const PaletteWords& p : set.paletteWords) out += lines(l, std::vector<unsigned>(p.begin(), p.end()));
-  for (std::size_t a = 0; a < set.map.sprites.size(); ++a) {
-    const SpriteAssetMap& map = set.map.sprites[a];
-    out += "\n" + l.comment + " sprite " + map.name + ": " + commentText(map.picture) +
-           ", a word pair per tile, strip by strip" +
-           l.commentEnd + "\n";
-    for (const Constant& c : spriteConstants(map, set.sprites[a])) out += l.constant(c);
-    out += map.name + "_palettes" + l.label + "\n";
-    out += lines(l, std::vector<unsigned>(set.sprites[a].palettes.begin(), set.sprites[a].palettes.end()));
-    for (std::size_t f = 0; f < map.frames.size(); ++f) {
-      out += map.name + "_frame" + std::to_string(f) + l.label + "\n";
-      out += lines(l, frameWords(map.frames[f]));
+  for (const PaletteWords& p : set.palettes) out += lines(l, wordValues(p));
+  for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
+    const AssetMap& map = set.map.assets[a];
+    const AssetPlacement& s = set.assets[a];
+    if (map.layer == Layer::Sprite) {
+      out += "\n" + l.comment + " sprite " + map.name + ": " + commentText(map.picture) +
+             ", a word pair per tile, strip by strip" + l.commentEnd + "\n";
+      for (const Constant& c : constants(map, s)) out += l.constant(c);
+      out += map.name + "_palettes" + l.label + "\n";
+      out += lines(l, std::vector<unsigned>(s.palettes.begin(), s.palettes.end()));
+      for (std::size_t f = 0; f < map.units.size(); ++f) {
+        out += map.name + "_frame" + std::to_string(f) + l.label + "\n";
+        out += lines(l, unitWords(map.layer, map.units[f]));
+      }
+    } else {
+      out += "\n" + l.comment + " fix " + map.name + ": " + commentText(map.picture) +
+             ", a word per tile, cell by cell" + l.commentEnd + "\n";
+      for (const Constant& c : constants(map, s)) out += l.constant(c);
+      out += map.name + "_cells" + l.label + "\n";
+      for (const UnitMap& cell : map.units) out += lines(l, unitWords(map.layer, cell));
     }
-  }
-  for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
-    const FixAssetMap& map = set.map.fixes[a];
-    out += "\n" + l.comment + " fix " + map.name + ": " + commentText(map.picture) + ", a word per tile, cell by cell" +
-           l.commentEnd + "\n";
-    for (const Constant& c : fixConstants(map, set.fixes[a])) out += l.constant(c);
-    out += map.name + "_cells" + l.label + "\n";
-    for (const FixCellMap& cell : map.cells) out += lines(l, cellWords(cell));
   }
   return out;
 }
@@ -152,45 +160,44 @@ std::string cList(const std::vector<unsigned>& values, int digits, const std::st
 }  // namespace
 
 std::string cHeader(const Description& d, const BuiltSet& set) {
-  std::string out = "/* Made by gfxbuild from " + commentText(baseName(d.file)) + "; do not edit. */\n";
+  std::string out = "/* Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit. */\n";
   std::string guard = "GFXBUILD_";
-  for (char c : upperCase(baseName(d.cHeader))) guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  for (char c : upperCase(baseName(d.output("c_header")))) {
+    guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  }
   out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
-  out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.paletteWords.size()), "palettes"});
-  out += "static const uint16_t gfx_palettes[" + std::to_string(set.paletteWords.size()) + "][16] = {\n";
-  for (const PaletteWords& p : set.paletteWords) {
-    out += "  {\n" + cList(std::vector<unsigned>(p.begin(), p.end()), 4, "    ") + "},\n";
-  }
+  out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
+  out += "static const uint16_t gfx_palettes[" + std::to_string(set.palettes.size()) + "][16] = {\n";
+  for (const PaletteWords& p : set.palettes) out += "  {\n" + cList(wordValues(p), 4, "    ") + "},\n";
   out += "};\n";
-  for (std::size_t a = 0; a < set.map.sprites.size(); ++a) {
-    const SpriteAssetMap& map = set.map.sprites[a];
-    const AssetSummary& s = set.sprites[a];
-    out += "\n/* sprite " + map.name + ": " + commentText(map.picture) +
-           "; each frame a word pair per tile, strip by strip */\n";
-    for (const Constant& c : spriteConstants(map, s)) out += cConstant(c);
-    out += "static const uint8_t " + map.name + "_palettes[] = {" +
-           (s.palettes.empty() ? std::string("0") : cList({s.palettes.begin(), s.palettes.end()}, 2, "")) + "};\n";
-    for (std::size_t f = 0; f < map.frames.size(); ++f) {
-      const std::vector<unsigned> words = frameWords(map.frames[f]);
-      out += "static const uint16_t " + map.name + "_frame" + std::to_string(f) + "[" + std::to_string(words.size()) +
-             "] = {\n" + cList(words, 4, "  ") + "};\n";
+  for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
+    const AssetMap& map = set.map.assets[a];
+    const AssetPlacement& s = set.assets[a];
+    if (map.layer == Layer::Sprite) {
+      out += "\n/* sprite " + map.name + ": " + commentText(map.picture) +
+             "; each frame a word pair per tile, strip by strip */\n";
+      for (const Constant& c : constants(map, s)) out += cConstant(c);
+      out += "static const uint8_t " + map.name + "_palettes[] = {" +
+             (s.palettes.empty() ? std::string("0") : cList({s.palettes.begin(), s.palettes.end()}, 2, "")) + "};\n";
+      for (std::size_t f = 0; f < map.units.size(); ++f) {
+        const std::vector<unsigned> words = unitWords(map.layer, map.units[f]);
+        out += "static const uint16_t " + map.name + "_frame" + std::to_string(f) + "[" +
+               std::to_string(words.size()) + "] = {\n" + cList(words, 4, "  ") + "};\n";
+      }
+      out += "static const uint16_t* const " + map.name + "_frames[" + std::to_string(map.units.size()) + "] = {";
+      for (std::size_t f = 0; f < map.units.size(); ++f) {
+        out += (f ? ", " : "") + map.name + "_frame" + std::to_string(f);
+      }
+      out += "};\n";
+    } else {
+      out += "\n/* fix " + map.name + ": " + commentText(map.picture) + "; each cell's words row by row */\n";
+      for (const Constant& c : constants(map, s)) out += cConstant(c);
+      const std::size_t perCell = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
+      out += "static const uint16_t " + map.name + "_cells[" + std::to_string(map.units.size()) + "][" +
+             std::to_string(perCell) + "] = {\n";
+      for (const UnitMap& cell : map.units) out += "  {" + cList(unitWords(map.layer, cell), 4, "") + "},\n";
+      out += "};\n";
     }
-    out += "static const uint16_t* const " + map.name + "_frames[" + std::to_string(map.frames.size()) + "] = {";
-    for (std::size_t f = 0; f < map.frames.size(); ++f) {
-      out += (f ? ", " : "") + map.name + "_frame" + std::to_string(f);
-    }
-    out += "};\n";
-  }
-  for (std::size_t a = 0; a < set.map.fixes.size(); ++a) {
-    const FixAssetMap& map = set.map.fixes[a];
-    const AssetSummary& s = set.fixes[a];
-    out += "\n/* fix " + map.name + ": " + commentText(map.picture) + "; each cell's words row by row */\n";
-    for (const Constant& c : fixConstants(map, s)) out += cConstant(c);
-    const std::size_t perCell = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
-    out += "static const uint16_t " + map.name + "_cells[" + std::to_string(map.cells.size()) + "][" +
-           std::to_string(perCell) + "] = {\n";
-    for (const FixCellMap& cell : map.cells) out += "  {" + cList(cellWords(cell), 4, "") + "},\n";
-    out += "};\n";
   }
   out += "\n#endif\n";
   return out;

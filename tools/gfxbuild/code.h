@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "tools/gfxbuild/build.h"
+#include "gfxset/build.h"
 #include "tools/gfxbuild/description.h"
 
 // The code the game includes: the palettes, each asset's numbers, each

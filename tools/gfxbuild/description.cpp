@@ -7,7 +7,10 @@
 #include <toml++/toml.h>
 
 #include "common/files.h"
+#include "gfxset/layers.h"
+#include "gfxset/rom_kinds.h"
 #include "platform/platform.h"
+#include "tools/gfxbuild/outputs.h"
 
 namespace kit {
 
@@ -35,7 +38,7 @@ class Reader {
   }
 
   // Refuses every key of `table` that is not among `known`.
-  void onlyKeys(const toml::table& table, const std::string& path, std::initializer_list<const char*> known) const {
+  void onlyKeys(const toml::table& table, const std::string& path, const std::vector<const char*>& known) const {
     for (const auto& [key, value] : table) {
       bool found = false;
       for (const char* k : known) found = found || key.str() == k;
@@ -95,6 +98,22 @@ bool isIdentifier(const std::string& name) {
   }
   return true;
 }
+
+// How the description names each layer's assets and their keys.
+struct AssetKeys {
+  Layer layer;
+  const char* table;  // [[sprite]], [[fix]]
+  const char* width;  // of a frame or a cell
+  const char* height;
+  std::int32_t defaultSide;  // 0: the whole picture
+  std::vector<const char*> known;
+};
+
+const AssetKeys AssetTable[2] = {
+    {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
+     {"name", "picture", "frame_width", "frame_height", "dedupe", "autoanim"}},
+    {Layer::Fix, "fix", "cell_width", "cell_height", 8, {"name", "picture", "cell_width", "cell_height", "first_tile"}},
+};
 
 // "auto", a number of bytes, or a number with K or M.
 std::optional<std::uint64_t> imageSize(const Reader& reader, const toml::table& output) {
@@ -251,6 +270,102 @@ std::string shapeMistake(std::string_view text) {
   return {};
 }
 
+// Every key of [output]: each output's, then the two that say how.
+void readOutputs(const Reader& reader, const toml::table& root, Description& d) {
+  const toml::table* output = root["output"].as_table();
+  if (output == nullptr) reader.refuse(root.get("output"), "output", "missing: the [output] table names the files");
+  std::vector<const char*> known;
+  std::vector<std::string> keys;
+  for (const OutputRow& row : OutputTable) keys.emplace_back(row.key);
+  for (const std::string& key : keys) known.push_back(key.c_str());
+  known.push_back("asm_syntax");
+  known.push_back("sprite_image_size");
+  reader.onlyKeys(*output, "output.", known);
+  for (const OutputRow& row : OutputTable) {
+    d.outputs.push_back(reader.text(*output, "output.", std::string(row.key).c_str(), row.required));
+  }
+  const std::string syntax = reader.text(*output, "output.", "asm_syntax", false);
+  if (syntax == "motorola") {
+    d.asmSyntax = AsmSyntax::Motorola;
+  } else if (!syntax.empty() && syntax != "gnu") {
+    reader.refuse(output->get("asm_syntax"), "output.asm_syntax", "must be \"gnu\" or \"motorola\"");
+  }
+  d.set.spriteImageBytes = imageSize(reader, *output);
+  d.set.palettes = d.output("palettes");
+  d.set.map = d.output("map");
+}
+
+// The ROMs named: a kind whose files are all named is written; one named in
+// part is refused; each layer with assets needs a ROM of its kind.
+void requireRoms(const Reader& reader, const toml::table& output, Description& d) {
+  for (const RomKind& kind : RomKinds) {
+    RomOutput rom{&kind, {}};
+    const OutputRow* first = nullptr;
+    std::string missing;
+    for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
+      if (OutputTable[i].rom != kind.name) continue;
+      if (first == nullptr) first = &OutputTable[i];
+      if (d.outputs[i].empty() && missing.empty()) missing = std::string(OutputTable[i].key);
+      rom.files.push_back(d.outputs[i]);
+    }
+    if (missing.empty()) {
+      d.set.roms.push_back(std::move(rom));
+      continue;
+    }
+    const bool used = std::any_of(d.set.assets.begin(), d.set.assets.end(),
+                                  [&](const AssetDescription& a) { return a.layer == kind.layer; });
+    const bool named = std::any_of(rom.files.begin(), rom.files.end(), [](const std::string& f) { return !f.empty(); });
+    if (used) reader.refuse(&output, "output." + missing, "missing: " + std::string(first->need));
+    if (named) {
+      reader.refuse(&output, "output." + missing,
+                    "missing: a " + std::string(kind.whole) + " is " + std::to_string(rom.files.size()) +
+                        " files; name each");
+    }
+  }
+}
+
+AssetDescription readAsset(const Reader& reader, const toml::table& t, const std::string& path, const AssetKeys& keys,
+                           std::set<std::string>& names) {
+  const LayerRules& rules = layerRules(keys.layer);
+  reader.onlyKeys(t, path, keys.known);
+  AssetDescription a;
+  a.layer = keys.layer;
+  a.where = reader.where(t);
+  a.name = reader.text(t, path, "name", true);
+  if (!isIdentifier(a.name)) {
+    reader.refuse(t.get("name"), path + "name",
+                  "must be a name for code: letters, digits and _, not beginning with a digit");
+  }
+  if (!names.insert(upperCase(a.name)).second) {
+    reader.refuse(t.get("name"), path + "name", "'" + a.name + "' names two assets (names ignore case)");
+  }
+  a.picture = reader.text(t, path, "picture", true);
+  a.unitWidth = reader.side(t, path, keys.width, rules.side, keys.defaultSide);
+  a.unitHeight = reader.side(t, path, keys.height, rules.side, keys.defaultSide);
+  if (a.unitHeight > rules.mostUnitHeight) {
+    reader.refuse(t.get(keys.height), path + keys.height,
+                  "a sprite strip holds at most 32 tiles: at most 512 pixels, not " + std::to_string(a.unitHeight));
+  }
+  a.dedupe = rules.flips ? Dedupe::Flips : Dedupe::Exact;
+  const std::string dedupe = reader.text(t, path, "dedupe", false);
+  if (dedupe == "none") {
+    a.dedupe = Dedupe::None;
+  } else if (dedupe == "exact") {
+    a.dedupe = Dedupe::Exact;
+  } else if (!dedupe.empty() && dedupe != "flips") {
+    reader.refuse(t.get("dedupe"), path + "dedupe", "must be \"none\", \"exact\" or \"flips\"");
+  }
+  const std::optional<std::int64_t> phases = reader.whole(t, path, "autoanim", 0, 8);
+  if (phases && *phases != 0 && *phases != 4 && *phases != 8) {
+    reader.refuse(t.get("autoanim"), path + "autoanim", "must be 0, 4 or 8");
+  }
+  a.autoAnimation = static_cast<int>(phases.value_or(0));
+  if (std::optional<std::int64_t> first = reader.whole(t, path, "first_tile", 0, rules.tileNumbers - 1)) {
+    a.firstTile = static_cast<std::uint32_t>(*first);
+  }
+  return a;
+}
+
 Description describe(const std::string& file, std::string_view source) {
   const Reader reader(file);
   toml::table root;
@@ -267,105 +382,25 @@ Description describe(const std::string& file, std::string_view source) {
                            : std::string(e.description()))};
   }
   Description d;
-  d.file = file;
+  d.set.file = file;
   reader.onlyKeys(root, "", {"output", "sprite", "fix"});
-
-  const toml::table* output = root["output"].as_table();
-  if (output == nullptr) reader.refuse(root.get("output"), "output", "missing: the [output] table names the files");
-  reader.onlyKeys(*output, "output.",
-                  {"c1", "c2", "s1", "palettes", "c_header", "asm_include", "asm_syntax", "map", "sprite_image_size"});
-  d.c1 = reader.text(*output, "output.", "c1", false);
-  d.c2 = reader.text(*output, "output.", "c2", false);
-  d.s1 = reader.text(*output, "output.", "s1", false);
-  d.palettes = reader.text(*output, "output.", "palettes", true);
-  d.cHeader = reader.text(*output, "output.", "c_header", false);
-  d.asmInclude = reader.text(*output, "output.", "asm_include", false);
-  d.map = reader.text(*output, "output.", "map", false);
-  const std::string syntax = reader.text(*output, "output.", "asm_syntax", false);
-  if (syntax == "motorola") {
-    d.asmSyntax = AsmSyntax::Motorola;
-  } else if (!syntax.empty() && syntax != "gnu") {
-    reader.refuse(output->get("asm_syntax"), "output.asm_syntax", "must be \"gnu\" or \"motorola\"");
-  }
-  d.spriteImageBytes = imageSize(reader, *output);
+  readOutputs(reader, root, d);
 
   std::set<std::string> names;
-  auto checkName = [&](const toml::table& table, const std::string& path) {
-    const std::string name = reader.text(table, path, "name", true);
-    if (!isIdentifier(name)) {
-      reader.refuse(table.get("name"), path + "name",
-                    "must be a name for code: letters, digits and _, not beginning with a digit");
-    }
-    if (!names.insert(upperCase(name)).second) {
-      reader.refuse(table.get("name"), path + "name", "'" + name + "' names two assets (names ignore case)");
-    }
-    return name;
-  };
-  auto assets = [&](const char* key) -> const toml::array* {
-    const toml::node* node = root.get(key);
-    if (node == nullptr) return nullptr;
+  for (const AssetKeys& keys : AssetTable) {
+    const toml::node* node = root.get(keys.table);
+    if (node == nullptr) continue;
     const toml::array* list = node->as_array();
     if (list == nullptr || !list->is_array_of_tables()) {
-      reader.refuse(node, key, std::string("must be a list of tables: write each as [[") + key + "]]");
+      reader.refuse(node, keys.table, std::string("must be a list of tables: write each as [[") + keys.table + "]]");
     }
-    return list;
-  };
-
-  if (const toml::array* sprites = assets("sprite")) {
-    for (std::size_t i = 0; i < sprites->size(); ++i) {
-      const toml::table& t = *sprites->get(i)->as_table();
-      const std::string path = "sprite[" + std::to_string(i + 1) + "].";
-      reader.onlyKeys(t, path, {"name", "picture", "frame_width", "frame_height", "dedupe", "autoanim"});
-      SpriteAsset s;
-      s.where = reader.where(t);
-      s.name = checkName(t, path);
-      s.picture = reader.text(t, path, "picture", true);
-      s.frameWidth = reader.side(t, path, "frame_width", 16, 0);
-      s.frameHeight = reader.side(t, path, "frame_height", 16, 0);
-      if (s.frameHeight > 32 * 16) {
-        reader.refuse(t.get("frame_height"), path + "frame_height",
-                      "a sprite strip holds at most 32 tiles: at most 512 pixels, not " +
-                          std::to_string(s.frameHeight));
-      }
-      const std::string dedupe = reader.text(t, path, "dedupe", false);
-      if (dedupe == "none") {
-        s.dedupe = Dedupe::None;
-      } else if (dedupe == "exact") {
-        s.dedupe = Dedupe::Exact;
-      } else if (!dedupe.empty() && dedupe != "flips") {
-        reader.refuse(t.get("dedupe"), path + "dedupe", "must be \"none\", \"exact\" or \"flips\"");
-      }
-      const std::optional<std::int64_t> phases = reader.whole(t, path, "autoanim", 0, 8);
-      if (phases && *phases != 0 && *phases != 4 && *phases != 8) {
-        reader.refuse(t.get("autoanim"), path + "autoanim", "must be 0, 4 or 8");
-      }
-      s.autoAnimation = static_cast<int>(phases.value_or(0));
-      d.sprites.push_back(std::move(s));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const std::string path = std::string(keys.table) + "[" + std::to_string(i + 1) + "].";
+      d.set.assets.push_back(readAsset(reader, *list->get(i)->as_table(), path, keys, names));
     }
   }
-  if (const toml::array* fixes = assets("fix")) {
-    for (std::size_t i = 0; i < fixes->size(); ++i) {
-      const toml::table& t = *fixes->get(i)->as_table();
-      const std::string path = "fix[" + std::to_string(i + 1) + "].";
-      reader.onlyKeys(t, path, {"name", "picture", "cell_width", "cell_height", "first_tile"});
-      FixAsset f;
-      f.where = reader.where(t);
-      f.name = checkName(t, path);
-      f.picture = reader.text(t, path, "picture", true);
-      f.cellWidth = reader.side(t, path, "cell_width", 8, 8);
-      f.cellHeight = reader.side(t, path, "cell_height", 8, 8);
-      if (std::optional<std::int64_t> first = reader.whole(t, path, "first_tile", 0, 4095)) {
-        f.firstTile = static_cast<std::uint32_t>(*first);
-      }
-      d.fixes.push_back(std::move(f));
-    }
-  }
-  if (d.sprites.empty() && d.fixes.empty()) reader.refuse(&root, "sprite", "no [[sprite]] or [[fix]] asset to build");
-  if (!d.sprites.empty() && (d.c1.empty() || d.c2.empty())) {
-    reader.refuse(output, std::string("output.") + (d.c1.empty() ? "c1" : "c2"),
-                  "missing: the sprites need a sprite ROM pair (c1 and c2)");
-  }
-  if (!d.fixes.empty() && d.s1.empty()) reader.refuse(output, "output.s1", "missing: the fix cells need a fix ROM");
+  if (d.set.assets.empty()) reader.refuse(&root, "sprite", "no [[sprite]] or [[fix]] asset to build");
+  requireRoms(reader, *root["output"].as_table(), d);
   return d;
 }
 
@@ -375,7 +410,7 @@ Result<Description> parseDescription(const std::string& file, std::string_view t
   try {
     Description d = describe(file, text);
     const std::filesystem::path folder = pathOf(file).parent_path();
-    d.folder = folder.empty() ? std::string(".") : nameOf(folder);
+    d.set.folder = folder.empty() ? std::string(".") : nameOf(folder);
     return d;
   } catch (const Mistake& mistake) {
     return Failure{mistake.text};
@@ -393,9 +428,12 @@ std::string upperCase(std::string name) {
   return name;
 }
 
-std::string inFolder(const Description& description, const std::string& name) {
-  if (description.folder == ".") return name;
-  return nameOf(pathOf(description.folder) / pathOf(name));
+const std::string& Description::output(std::string_view key) const {
+  static const std::string none;
+  for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
+    if (OutputTable[i].key == key) return outputs[i];
+  }
+  return none;
 }
 
 }  // namespace kit

@@ -12,19 +12,14 @@
 #include "common/files.h"
 #include "common/output_file.h"
 #include "common/report.h"
-#include "convert/graphics_map.h"
+#include "gfxset/build.h"
 #include "platform/platform.h"
-#include "tools/gfxbuild/build.h"
-#include "tools/gfxbuild/code.h"
 #include "tools/gfxbuild/description.h"
+#include "tools/gfxbuild/outputs.h"
 
 namespace {
 
 constexpr const char* Tool = "gfxbuild";
-
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 std::string percent(std::uint64_t part, std::uint64_t whole) {
   char text[32];
@@ -50,33 +45,42 @@ std::string counted(std::uint64_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-void printReport(const kit::Description& d, const kit::BuiltSet& set) {
-  const kit::BuildCounts& c = set.counts;
-  if (!d.sprites.empty()) {
-    std::size_t frames = 0;
-    for (const kit::SpriteAssetMap& a : set.map.sprites) frames += a.frames.size();
+void printReport(const kit::BuiltSet& set) {
+  std::size_t assets[2] = {0, 0}, units[2] = {0, 0};
+  for (const kit::AssetMap& a : set.map.assets) {
+    ++assets[static_cast<std::size_t>(a.layer)];
+    units[static_cast<std::size_t>(a.layer)] += a.units.size();
+  }
+  const kit::LayerCounts& sprites = set.counts[0];
+  const kit::LayerCounts& fixes = set.counts[1];
+  if (assets[0] > 0) {
     std::printf("sprites: %s, %s, %s: %llu stored (%llu blank, %llu identical, %llu mirrored)\n",
-                counted(d.sprites.size(), "asset").c_str(), counted(frames, "frame").c_str(),
-                counted(c.spriteTiles, "tile").c_str(), static_cast<unsigned long long>(c.spriteStored),
-                static_cast<unsigned long long>(c.spriteBlank),
-                static_cast<unsigned long long>(c.spriteExact), static_cast<unsigned long long>(c.spriteFlipped));
+                counted(assets[0], "asset").c_str(), counted(units[0], "frame").c_str(),
+                counted(sprites.tiles, "tile").c_str(), static_cast<unsigned long long>(sprites.stored),
+                static_cast<unsigned long long>(sprites.blank), static_cast<unsigned long long>(sprites.identical),
+                static_cast<unsigned long long>(sprites.mirrored));
   }
-  if (!d.fixes.empty()) {
-    std::size_t cells = 0;
-    for (const kit::FixAssetMap& a : set.map.fixes) cells += a.cells.size();
-    std::printf("fix: %s, %s, %s: %llu stored (%llu blank or identical)\n", counted(d.fixes.size(), "asset").c_str(),
-                counted(cells, "cell").c_str(), counted(c.fixTiles, "tile").c_str(),
-                static_cast<unsigned long long>(c.fixStored), static_cast<unsigned long long>(c.fixShared));
+  if (assets[1] > 0) {
+    std::printf("fix: %s, %s, %s: %llu stored (%llu blank or identical)\n", counted(assets[1], "asset").c_str(),
+                counted(units[1], "cell").c_str(), counted(fixes.tiles, "tile").c_str(),
+                static_cast<unsigned long long>(fixes.stored),
+                static_cast<unsigned long long>(fixes.blank + fixes.identical));
   }
-  std::printf("palettes: %zu (no packing needs fewer than %zu)\n", c.palettes, std::max<std::size_t>(c.lowerBound, 1));
-  if (!d.c1.empty()) {
-    const std::uint64_t capacity = set.map.imageBytes / 64;
-    std::printf("sprite ROM: %u of %llu tiles in 2 x %llu bytes (%s)\n", set.map.spriteTiles,
-                static_cast<unsigned long long>(capacity), static_cast<unsigned long long>(set.map.imageBytes),
-                percent(set.map.spriteTiles, capacity).c_str());
-  }
-  if (!d.s1.empty()) {
-    std::printf("fix ROM: %u of 4096 tiles (%s)\n", set.map.fixTiles, percent(set.map.fixTiles, 4096).c_str());
+  std::printf("palettes: %zu (no packing needs fewer than %zu)\n", set.palettes.size(),
+              std::max<std::size_t>(set.lowerBound, 1));
+  for (std::size_t r = 0; r < set.roms.size(); ++r) {
+    const kit::BuiltRom& rom = set.roms[r];
+    const kit::RomMap& mapped = set.map.roms[r];
+    const std::uint64_t bytes = rom.files[0].size();
+    const std::uint64_t capacity = bytes / kit::tileKind(rom.kind->tiles).tileBytes;
+    if (rom.kind->layer == kit::Layer::Sprite) {
+      std::printf("%s: %u of %llu tiles in 2 x %llu bytes (%s)\n", std::string(rom.kind->what).c_str(), mapped.tiles,
+                  static_cast<unsigned long long>(capacity), static_cast<unsigned long long>(bytes),
+                  percent(mapped.tiles, capacity).c_str());
+    } else {
+      std::printf("%s: %u of %llu tiles (%s)\n", std::string(rom.kind->what).c_str(), mapped.tiles,
+                  static_cast<unsigned long long>(capacity), percent(mapped.tiles, capacity).c_str());
+    }
   }
 }
 
@@ -109,32 +113,26 @@ int run(int argc, char** argv) {
   const kit::Result<kit::Description> description = kit::readDescription(file);
   if (!description) return kit::refuse(Tool, description.failure());
   const kit::Description& d = *description;
-  const kit::Result<kit::BuiltSet> built = kit::buildSet(d);
+  const kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
   if (!built) return kit::refuse(Tool, built.failure());
   for (const std::string& note : built->notes) kit::reportNote(Tool, note);
   const kit::BuiltSet& set = *built;
 
-  const std::string header = d.cHeader.empty() ? "" : kit::cHeader(d, set);
-  const std::string include = d.asmInclude.empty() ? "" : kit::asmInclude(d, set);
-  const std::string map = d.map.empty() ? "" : kit::graphicsMapJson(set.map);
+  // The outputs named, each with its bytes and where it goes.
   struct Output {
-    const char* what;
-    const std::string& name;
-    std::span<const std::uint8_t> bytes;
+    const kit::OutputRow* row;
+    std::string name;  // as the description gives it
+    std::string path;  // as the tool opens it
+    kit::OutputContent content;
   };
-  const Output all[] = {{"sprite ROM", d.c1, set.c1},         {"sprite ROM", d.c2, set.c2},
-                        {"fix ROM", d.s1, set.s1},            {"palettes", d.palettes, set.palettes},
-                        {"C header", d.cHeader, bytesOf(header)}, {"assembler include", d.asmInclude, bytesOf(include)},
-                        {"map", d.map, bytesOf(map)}};
-  // The outputs named, and where each one goes.
-  std::vector<const Output*> named;
+  std::vector<Output> named;
   std::vector<std::string> names, inputs = {file};
-  for (const kit::SpriteAsset& s : d.sprites) inputs.push_back(kit::inFolder(d, s.picture));
-  for (const kit::FixAsset& f : d.fixes) inputs.push_back(kit::inFolder(d, f.picture));
-  for (const Output& o : all) {
-    if (o.name.empty()) continue;
-    named.push_back(&o);
-    names.push_back(kit::inFolder(d, o.name));
+  for (const kit::AssetDescription& a : d.set.assets) inputs.push_back(kit::inFolder(d.set, a.picture));
+  for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
+    const kit::OutputRow& row = kit::OutputTable[i];
+    if (d.outputs[i].empty()) continue;
+    named.push_back({&row, d.outputs[i], kit::inFolder(d.set, d.outputs[i]), row.make(row, d, set)});
+    names.push_back(named.back().path);
   }
   // No output may be another output or an input (assets may share a picture).
   if (kit::Status distinct = kit::checkDistinctFiles(names); !distinct) return kit::refuse(Tool, distinct.failure());
@@ -146,7 +144,7 @@ int run(int argc, char** argv) {
     }
   }
 
-  printReport(d, set);
+  printReport(set);
   if (dryRun) {
     std::printf("dry run: nothing written\n");
     return 0;
@@ -161,13 +159,12 @@ int run(int argc, char** argv) {
   {
     kit::WriteLock lock(Tool, names);
     std::vector<kit::OutputBytes> changed;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-      const Output& o = *named[i];
-      if (holds(names[i], o.bytes)) {
+    for (const Output& o : named) {
+      if (holds(o.path, o.content.view())) {
         unchanged.push_back(o.name);
         continue;
       }
-      changed.push_back({o.what, names[i], o.bytes});
+      changed.push_back({std::string(o.row->what), o.path, o.content.view()});
       written.push_back(o.name);
     }
     if (kit::Status done = kit::writeAllOrNothing(changed); !done) return kit::refuse(Tool, done.failure());

@@ -17,9 +17,9 @@
 #include "common/report.h"
 #include "convert/sheet.h"
 #include "formats/palette.h"
+#include "gfxset/draw.h"
 #include "picture/png.h"
 #include "platform/platform.h"
-#include "tools/romview/draw_set.h"
 #include "tools/romview/options.h"
 
 namespace {
@@ -40,7 +40,9 @@ struct TileFile {
 // Colour c is grey 17c: black to white.
 kit::PngPalette greyRamp() {
   kit::PngPalette palette{};
-  for (std::size_t c = 0; c < 16; ++c) palette[c] = kit::rgbOf(static_cast<kit::NeoColor>(c * 0x111));
+  for (std::size_t c = 0; c < 16; ++c) {
+    palette[c] = kit::fourBitRgbOf(kit::ColourWord{static_cast<std::uint16_t>(c * 0x111)});
+  }
   return palette;
 }
 
@@ -52,7 +54,7 @@ kit::Result<kit::PngPalette> readPalette(const std::string& name) {
     return kit::Failure{"'" + name + "': a palette file holds 32 bytes, not " + std::to_string(read->size())};
   }
   kit::PngPalette palette{};
-  for (std::size_t c = 0; c < 16; ++c) palette[c] = kit::rgbOf((*table)[c]);
+  for (std::size_t c = 0; c < 16; ++c) palette[c] = kit::fourBitRgbOf((*table)[c]);
   return palette;
 }
 
@@ -86,7 +88,7 @@ int drawSet(const kit::RomviewOptions& options) {
       return fail(distinct.reason());
     }
   }
-  const kit::Result<kit::DrawnSet> drawn = kit::drawGraphicsSet(options.inputs[0], options.asset);
+  const kit::Result<kit::DrawnSet> drawn = kit::drawSet(options.inputs[0], options.asset);
   if (!drawn) return fail(drawn.reason());
   // Nor may any file the map named.
   for (const std::string& input : drawn->files) {

@@ -1,4 +1,4 @@
-#include "tools/gfxbuild/palette_packing.h"
+#include "gfxset/palette_packing.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,38 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/result.h"
+#include "gfxset/colours.h"
+#include "gfxset/placement.h"
+#include "gfxset/rom_kinds.h"
+#include "gfxset/set_description.h"
+#include "gfxset/set_map.h"
+
+// A whole graphics set built from its description: the pictures read and
+// cut, their colours measured and put into palettes, the tiles stored and
+// numbered, and the bytes of every ROM and of the palette file.
+namespace kit {
+
+struct BuiltRom {
+  const RomKind* kind = nullptr;
+  std::vector<Bytes> files;  // in the order of the description's names
+};
+
+struct BuiltSet {
+  std::vector<BuiltRom> roms;          // in the order of the description's
+  std::vector<PaletteWords> palettes;
+  Bytes paletteFile;                   // 16 words a palette, each high byte first
+  SetMap map;                          // names relative to the description's folder
+  std::vector<AssetPlacement> assets;  // in the order of the map's assets
+  std::array<LayerCounts, 2> counts;   // by layer
+  std::size_t lowerBound = 0;          // no palette assignment needs fewer palettes
+  std::vector<std::string> notes;      // what reading the pictures noticed
+};
+
+Result<BuiltSet> buildSet(const SetDescription& description);
+
+}  // namespace kit

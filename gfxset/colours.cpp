@@ -1,0 +1,119 @@
+#include "gfxset/colours.h"
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+struct Refusal {
+  std::string text;
+};
+
+std::string position(const TileAt& at) {
+  std::string out = "(";
+  out.append(std::to_string(at.x)).append(", ").append(std::to_string(at.y)).append(")");
+  return out;
+}
+
+ColourWord wordOfPixel(const std::uint8_t* rgba) { return colourWordOf(rgba[0], rgba[1], rgba[2]); }
+
+std::string tileName(const SourceAsset& asset, const Unit& unit) {
+  return asset.label + ": the tile at " + position(unit.tiles[0]) + " of '" + asset.description->picture + "'" +
+         (unit.tiles.size() > 1 ? " (with its phases)" : "");
+}
+
+UnitColours measure(const SourceAsset& asset, const Unit& unit) {
+  const ColourPicture& p = asset.picture;
+  const int side = asset.rules->side;
+  const std::size_t width = static_cast<std::size_t>(p.width);
+  UnitColours out;
+  if (p.indexed) {
+    int bank = -1, bankColour = 0;
+    for (const TileAt& at : unit.tiles) {
+      for (int y = 0; y < side; ++y) {
+        const std::uint8_t* row = &p.pixels[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
+        for (int x = 0; x < side; ++x) {
+          const int index = row[x];
+          if (index % 16 == 0) continue;
+          if (bank >= 0 && index / 16 != bank) {
+            throw Refusal{tileName(asset, unit) + " mixes palette banks " + std::to_string(bank) + " and " +
+                          std::to_string(index / 16) + " (colours " + std::to_string(bankColour) + " and " +
+                          std::to_string(index) + "); a tile uses one bank of 16 colours"};
+          }
+          bank = index / 16;
+          bankColour = index;
+        }
+      }
+    }
+    out.blank = bank < 0;
+    if (!out.blank) {
+      PaletteWords palette{};
+      for (int i = 1; i < 16; ++i) {
+        const auto& c = p.palette[static_cast<std::size_t>(bank * 16 + i)];
+        palette[static_cast<std::size_t>(i)] = colourWordOf(c[0], c[1], c[2]);
+      }
+      out.bank = palette;
+    }
+    return out;
+  }
+  ColourSet& words = out.colours;
+  for (const TileAt& at : unit.tiles) {
+    for (int y = 0; y < side; ++y) {
+      const std::uint8_t* row =
+          &p.pixels[4 * (static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x))];
+      for (int x = 0; x < side; ++x) {
+        if (row[4 * x + 3] >= 128) words.push_back(wordOfPixel(&row[4 * x]));
+      }
+    }
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  out.blank = words.empty();
+  if (words.size() > PaletteColours) {
+    throw Refusal{tileName(asset, unit) + " has " + std::to_string(words.size()) +
+                  " colours; a tile may have 15 and transparency"};
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<UnitColours>> measureColours(const Sources& sources) {
+  std::vector<UnitColours> out;
+  out.reserve(sources.units.size());
+  try {
+    for (const Unit& unit : sources.units) out.push_back(measure(sources.assets[unit.asset], unit));
+  } catch (const Refusal& refusal) {
+    return Failure{refusal.text};
+  }
+  return out;
+}
+
+void colourNumbers(const SourceAsset& asset, const TileAt& at, const PaletteWords& palette, std::uint8_t* block) {
+  const ColourPicture& p = asset.picture;
+  const int side = asset.rules->side;
+  const std::size_t width = static_cast<std::size_t>(p.width);
+  for (int y = 0; y < side; ++y) {
+    const std::size_t row = static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x);
+    std::uint8_t* out = block + y * side;
+    if (p.indexed) {
+      for (int x = 0; x < side; ++x) out[x] = p.pixels[row + static_cast<std::size_t>(x)] % 16;
+      continue;
+    }
+    for (int x = 0; x < side; ++x) {
+      const std::uint8_t* rgba = &p.pixels[4 * (row + static_cast<std::size_t>(x))];
+      out[x] = 0;
+      if (rgba[3] < 128) continue;
+      const ColourWord word = wordOfPixel(rgba);
+      for (std::uint8_t c = 1; c < 16; ++c) {
+        if (palette[c] == word) {
+          out[x] = c;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace kit

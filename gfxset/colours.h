@@ -1,0 +1,32 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "common/result.h"
+#include "formats/colour_word.h"
+#include "gfxset/palette_packing.h"
+#include "gfxset/sources.h"
+
+// The set's second stage: what colours each unit needs.
+namespace kit {
+
+using PaletteWords = std::array<ColourWord, 16>;
+
+struct UnitColours {
+  bool blank = true;                  // no pixel of any of its tiles is drawn
+  std::optional<PaletteWords> bank;   // an indexed picture's bank of 16 colours, as words
+  ColourSet colours;                  // a true-colour picture's colours, ascending
+};
+
+// Measures every unit: an indexed picture's unit uses one bank of 16 colours
+// (colour 0 of each bank is transparency), a true-colour one at most 15
+// colours (alpha below 128 is transparency). A unit that mixes banks or has
+// more colours is refused, naming the tile.
+Result<std::vector<UnitColours>> measureColours(const Sources& sources);
+
+// The colour numbers of one tile through its palette: side x side, row by
+// row, 0 where the picture is transparent.
+void colourNumbers(const SourceAsset& asset, const TileAt& at, const PaletteWords& palette, std::uint8_t* block);
+
+}  // namespace kit

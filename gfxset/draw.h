@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+// A built graphics set drawn back from its map: the inverse of the build.
+// Each asset comes out as its source picture, every frame and cell from the
+// ROMs' tiles through its entries (tile, flips, palette, auto-animation
+// phase), transparent where colour 0 is; the assets one below the other.
+namespace kit {
+
+struct DrawnSet {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;  // red, green, blue and alpha per pixel
+  // Every file of the set: the map, the palette file, the ROMs, and the
+  // picture of every asset, drawn or not.
+  std::vector<std::string> files;
+};
+
+// Draws the set of the map file `mapName`, only the asset `asset` unless it
+// is empty.
+Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset);
+
+}  // namespace kit

@@ -1,0 +1,92 @@
+#include "gfxset/palettes.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "formats/map_words.h"
+
+namespace kit {
+
+Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vector<UnitColours>& colours) {
+  const std::vector<Unit>& units = sources.units;
+  std::map<PaletteWords, std::size_t> bankIndex;
+  std::vector<PaletteWords> banks;
+  std::vector<bool> bankForFix;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const UnitColours& c = colours[i];
+    if (c.blank || !c.bank) continue;
+    auto [at, fresh] = bankIndex.emplace(*c.bank, banks.size());
+    if (fresh) {
+      banks.push_back(*c.bank);
+      bankForFix.push_back(false);
+    }
+    if (sources.isFix(units[i])) bankForFix[at->second] = true;
+  }
+  auto holds = [](const PaletteWords& bank, const ColourSet& set) {
+    return std::all_of(set.begin(), set.end(),
+                       [&](ColourWord w) { return std::find(bank.begin() + 1, bank.end(), w) != bank.end(); });
+  };
+  std::vector<ColourSet> sets;
+  std::vector<bool> setForFix;
+  std::vector<std::size_t> setUnits;
+  std::vector<std::optional<std::size_t>> inBank(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const UnitColours& c = colours[i];
+    if (c.blank || c.bank) continue;
+    const bool fix = sources.isFix(units[i]);
+    for (std::size_t b = 0; b < banks.size() && !inBank[i]; ++b) {
+      if ((!fix || bankForFix[b]) && holds(banks[b], c.colours)) inBank[i] = b;
+    }
+    if (inBank[i]) continue;
+    sets.push_back(c.colours);
+    setForFix.push_back(fix);
+    setUnits.push_back(i);
+  }
+  const ColourSetPacking packing = packColourSets(sets, setForFix);
+
+  // The order: fix banks, packed fix palettes, the other banks, the other packed.
+  PaletteAssignment out;
+  std::vector<std::size_t> bankPalette(banks.size()), packedPalette(packing.palettes.size());
+  std::vector<PaletteWords>& words = out.palettes;
+  auto addBanks = [&](bool fix) {
+    for (std::size_t b = 0; b < banks.size(); ++b) {
+      if (bankForFix[b] != fix) continue;
+      bankPalette[b] = words.size();
+      words.push_back(banks[b]);
+    }
+  };
+  auto addPacked = [&](std::size_t from, std::size_t to) {
+    for (std::size_t p = from; p < to; ++p) {
+      packedPalette[p] = words.size();
+      PaletteWords palette{};
+      std::copy(packing.palettes[p].begin(), packing.palettes[p].end(), palette.begin() + 1);
+      words.push_back(palette);
+    }
+  };
+  addBanks(true);
+  addPacked(0, packing.fixPalettes);
+  const std::size_t fixPalettes = words.size();
+  addBanks(false);
+  addPacked(packing.fixPalettes, packing.palettes.size());
+  if (fixPalettes > FixPalettes) {
+    return Failure{"the fix cells need " + std::to_string(fixPalettes) +
+                   " palettes, and the fix layer reaches only palettes 0 to 15"};
+  }
+  if (words.size() > 256) {
+    return Failure{"the set needs " + std::to_string(words.size()) + " palettes; the Neo Geo has 256"};
+  }
+  if (words.empty()) words.push_back(PaletteWords{});
+  words[0][0] = ReferenceBlack;
+
+  out.paletteOf.assign(units.size(), 0);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (colours[i].bank) out.paletteOf[i] = bankPalette[bankIndex.at(*colours[i].bank)];
+    if (inBank[i]) out.paletteOf[i] = bankPalette[*inBank[i]];
+  }
+  for (std::size_t s = 0; s < setUnits.size(); ++s) out.paletteOf[setUnits[s]] = packedPalette[packing.paletteOf[s]];
+  out.lowerBound = banks.size() + packingLowerBound(sets);
+  return out;
+}
+
+}  // namespace kit

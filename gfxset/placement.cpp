@@ -1,0 +1,247 @@
+#include "gfxset/placement.h"
+
+#include <algorithm>
+#include <set>
+
+#include "convert/tile_flips.h"
+
+namespace kit {
+
+namespace {
+
+struct Refusal {
+  std::string text;
+};
+
+// Who holds each tile number of a layer: 0 for nobody, otherwise an index
+// into the names of the holders. Numbers are handed out lowest free first,
+// or as an aligned run beyond every number handed out so far.
+class TileNumbers {
+ public:
+  explicit TileNumbers(std::uint32_t count) : count_(count) { names_.emplace_back(); }
+
+  std::uint32_t holder(std::uint32_t tile) const { return tile < holders_.size() ? holders_[tile] : 0; }
+  const std::string& name(std::uint32_t holder) const { return names_[holder]; }
+  std::uint32_t addHolder(std::string name) {
+    names_.push_back(std::move(name));
+    return static_cast<std::uint32_t>(names_.size() - 1);
+  }
+
+  void take(std::uint32_t tile, std::uint32_t holder) {
+    if (holders_.size() <= tile) holders_.resize(std::size_t{tile} + 1, 0);
+    holders_[tile] = holder;
+  }
+
+  // The lowest free number, or `count` when none is left.
+  std::uint32_t one(std::uint32_t holder) {
+    while (cursor_ < count_ && this->holder(cursor_) != 0) ++cursor_;
+    if (cursor_ == count_) return count_;
+    take(cursor_, holder);
+    end_ = std::max(end_, cursor_ + 1);
+    return cursor_;
+  }
+
+  // The first run of `length` free numbers that begins on a multiple of
+  // `length` at or beyond `end`, or `count` when none fits.
+  std::uint32_t aligned(std::uint32_t length, std::uint32_t holder) {
+    std::uint64_t base = (std::uint64_t{end_} + length - 1) / length * length;
+    for (;; base += length) {
+      if (base + length > count_) return count_;
+      bool free = true;
+      for (std::uint32_t k = 0; k < length && free; ++k) free = this->holder(static_cast<std::uint32_t>(base) + k) == 0;
+      if (free) break;
+    }
+    for (std::uint32_t k = 0; k < length; ++k) take(static_cast<std::uint32_t>(base) + k, holder);
+    end_ = static_cast<std::uint32_t>(base) + length;
+    return static_cast<std::uint32_t>(base);
+  }
+
+ private:
+  std::uint32_t count_;
+  std::uint32_t cursor_ = 0;  // every number below it is held
+  std::uint32_t end_ = 0;     // one past the highest number handed out
+  std::vector<std::uint32_t> holders_;
+  std::vector<std::string> names_;
+};
+
+bool isBlank(const std::uint8_t* block, std::size_t size) {
+  return std::all_of(block, block + size, [](std::uint8_t c) { return c == 0; });
+}
+
+class Placer {
+ public:
+  Placer(const LayerRules& rules, const Sources& sources, const std::vector<UnitColours>& colours,
+         const PaletteAssignment& palettes)
+      : rules_(rules), sources_(sources), colours_(colours), palettes_(palettes),
+        bytes_(static_cast<std::size_t>(rules.side * rules.side)), numbers_(rules.tileNumbers),
+        out_(bytes_), block_(bytes_), mirrored_(bytes_) {
+    if (rules.blankTile) numbers_.take(*rules.blankTile, numbers_.addHolder("the blank tile"));
+    blankTile_ = rules.blankTile;
+  }
+
+  PlacedLayer run() {
+    std::vector<std::size_t> assets;  // into sources_.assets
+    for (std::size_t a = 0; a < sources_.assets.size(); ++a) {
+      if (sources_.assets[a].rules->layer == rules_.layer) assets.push_back(a);
+    }
+    out_.maps.resize(assets.size());
+    out_.assets.resize(assets.size());
+    for (const bool fixedPlace : {true, false}) {
+      for (std::size_t i = 0; i < assets.size(); ++i) {
+        const SourceAsset& a = sources_.assets[assets[i]];
+        if (a.description->firstTile.has_value() == fixedPlace) place(a, out_.maps[i], out_.assets[i]);
+      }
+    }
+    for (const AssetPlacement& p : out_.assets) out_.counts.stored += p.tileCount;
+    out_.tilesUsed = std::max(out_.tilesUsed, out_.tiles.tiles());
+    return std::move(out_);
+  }
+
+ private:
+  const PaletteWords& paletteOf(std::size_t unit) const {
+    static const PaletteWords none{};
+    return colours_[unit].blank ? none : palettes_.palettes[palettes_.paletteOf[unit]];
+  }
+
+  [[noreturn]] void full(const SourceAsset& a) const {
+    throw Refusal{a.label + ": the " + std::string(rules_.plural) + " need more than " +
+                  std::to_string(rules_.tileNumbers) + " tiles; " + std::string(rules_.reach)};
+  }
+
+  // A tile of an asset with a first tile: at its own number, whatever it holds.
+  std::uint32_t placeFixed(const SourceAsset& a, std::size_t n, bool blank, std::uint32_t holder) {
+    const std::string unit = std::string(rules_.unit) + " " + std::to_string(n / perUnit_);
+    const std::uint64_t at = std::uint64_t{*a.description->firstTile} + n;
+    if (at >= rules_.tileNumbers) {
+      throw Refusal{a.label + ": " + unit + " would go to tile " + std::to_string(at) + "; " +
+                    std::string(rules_.reach)};
+    }
+    const auto tile = static_cast<std::uint32_t>(at);
+    if (rules_.blankTile == tile) {
+      if (!blank) {
+        throw Refusal{a.label + ": " + unit + " would put a tile that is not blank at tile " + std::to_string(tile) +
+                      ", which stays blank (" + std::string(rules_.blankWhy) + ")"};
+      }
+    } else if (const std::uint32_t other = numbers_.holder(tile); other != 0) {
+      throw Refusal{a.label + ": " + unit + " would go to tile " + std::to_string(tile) + ", which " +
+                    numbers_.name(other) + " takes"};
+    } else {
+      numbers_.take(tile, holder);
+    }
+    out_.tiles.put(tile, block_.data(), !blank);
+    return tile;
+  }
+
+  void place(const SourceAsset& a, AssetMap& map, AssetPlacement& summary) {
+    const AssetDescription& given = *a.description;
+    const std::uint32_t holder = numbers_.addHolder(std::string(rules_.name) + " '" + given.name + "'");
+    const Dedupe dedupe = rules_.flips ? given.dedupe : std::min(given.dedupe, Dedupe::Exact);
+    const int phases = given.autoAnimation;
+    summary.widthTiles = a.width / rules_.side;
+    summary.heightTiles = a.height / rules_.side;
+    map.layer = rules_.layer;
+    map.name = given.name;
+    map.picture = given.picture;
+    map.unitWidth = a.width;
+    map.unitHeight = a.height;
+    map.autoAnimation = phases;
+    perUnit_ = static_cast<std::size_t>(summary.widthTiles) * static_cast<std::size_t>(summary.heightTiles);
+    const std::size_t lineLength =
+        static_cast<std::size_t>(rules_.stripsFirst ? summary.heightTiles : summary.widthTiles);
+    std::set<std::uint8_t> palettes;
+    std::vector<std::uint32_t> added;
+    for (std::size_t n = 0; n < a.unitCount; ++n) {
+      const std::size_t u = a.firstUnit + n;
+      const Unit& unit = sources_.units[u];
+      if (n % perUnit_ == 0) {
+        UnitMap frame;
+        frame.x = unit.tiles[0].x;
+        frame.y = unit.tiles[0].y;
+        for (int k = 0; k < phases; ++k) frame.phases.push_back({(k % a.across) * a.width, (k / a.across) * a.height});
+        frame.lines.resize(perUnit_ / lineLength);
+        map.units.push_back(std::move(frame));
+      }
+      MapEntry entry;
+      entry.palette = static_cast<std::uint8_t>(colours_[u].blank ? 0 : palettes_.paletteOf[u]);
+      entry.autoAnimation = phases;
+      out_.counts.tiles += unit.tiles.size();
+      bool blank = colours_[u].blank;
+      if (phases != 0) {
+        // Each phase at its place in an aligned run, blank or not.
+        entry.tile = numbers_.aligned(static_cast<std::uint32_t>(phases), holder);
+        if (entry.tile == rules_.tileNumbers) full(a);
+        for (int k = 0; k < phases; ++k) {
+          colourNumbers(a, unit.tiles[static_cast<std::size_t>(k)], paletteOf(u), block_.data());
+          out_.tiles.put(entry.tile + static_cast<std::uint32_t>(k), block_.data(), !isBlank(block_.data(), bytes_));
+          added.push_back(entry.tile + static_cast<std::uint32_t>(k));
+        }
+      } else {
+        colourNumbers(a, unit.tiles[0], paletteOf(u), block_.data());
+        blank = blank || isBlank(block_.data(), bytes_);
+        if (blank) entry.palette = 0;
+        std::optional<std::uint32_t> found;
+        if (given.firstTile) {
+          found = placeFixed(a, n, blank, holder);
+          added.push_back(*found);
+        } else if (blank) {
+          ++out_.counts.blank;
+          if (!blankTile_) {
+            blankTile_ = numbers_.one(holder);
+            if (*blankTile_ == rules_.tileNumbers) full(a);
+            out_.tiles.put(*blankTile_, block_.data(), false);
+            added.push_back(*blankTile_);
+          }
+          found = blankTile_;
+        } else if (dedupe != Dedupe::None && (found = out_.tiles.find(block_.data()))) {
+          ++out_.counts.identical;
+        } else if (dedupe == Dedupe::Flips) {
+          for (int flip = 1; flip < 4 && !found; ++flip) {
+            mirrorBlock(block_.data(), mirrored_.data(), rules_.side, flip & 1, flip & 2);
+            if ((found = out_.tiles.find(mirrored_.data()))) {
+              entry.horizontalFlip = flip & 1;
+              entry.verticalFlip = flip & 2;
+              ++out_.counts.mirrored;
+            }
+          }
+        }
+        if (!found) {
+          found = numbers_.one(holder);
+          if (*found == rules_.tileNumbers) full(a);
+          out_.tiles.put(*found, block_.data());
+          added.push_back(*found);
+        }
+        entry.tile = *found;
+      }
+      if (!blank) palettes.insert(entry.palette);
+      out_.tilesUsed = std::max(out_.tilesUsed, entry.tile + 1);
+      map.units.back().lines[(n % perUnit_) / lineLength].push_back(entry);
+    }
+    if (!added.empty()) summary.firstTile = *std::min_element(added.begin(), added.end());
+    summary.tileCount = static_cast<std::uint32_t>(added.size());
+    summary.palettes.assign(palettes.begin(), palettes.end());
+  }
+
+  const LayerRules& rules_;
+  const Sources& sources_;
+  const std::vector<UnitColours>& colours_;
+  const PaletteAssignment& palettes_;
+  std::size_t bytes_;
+  TileNumbers numbers_;
+  PlacedLayer out_;
+  std::vector<std::uint8_t> block_, mirrored_;
+  std::optional<std::uint32_t> blankTile_;
+  std::size_t perUnit_ = 1;
+};
+
+}  // namespace
+
+Result<PlacedLayer> placeLayer(const LayerRules& rules, const Sources& sources, const std::vector<UnitColours>& colours,
+                               const PaletteAssignment& palettes) {
+  try {
+    return Placer(rules, sources, colours, palettes).run();
+  } catch (const Refusal& refusal) {
+    return Failure{refusal.text};
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,45 @@
+#include "gfxset/rom_kinds.h"
+
+#include "formats/fix_tile.h"
+#include "formats/sprite_tile.h"
+
+namespace kit {
+
+namespace {
+
+// A cartridge's sprite ROM images: the smallest power of two from 1 MiB that
+// holds the tiles, or the size the description gives.
+Result<std::uint64_t> cartridgeSpriteBytes(std::uint32_t tiles, const SetDescription& d) {
+  const std::uint64_t needed = std::uint64_t{tiles} * SpriteSliceBytes;
+  std::uint64_t bytes = MinimumImageBytes;
+  while (bytes < needed) bytes *= 2;
+  if (!d.spriteImageBytes) return bytes;
+  if (*d.spriteImageBytes < needed) {
+    return Failure{d.file + ": output.sprite_image_size: " + std::to_string(*d.spriteImageBytes) + " bytes hold " +
+                   std::to_string(*d.spriteImageBytes / SpriteSliceBytes) + " tiles; this set needs " +
+                   std::to_string(tiles) + ": " + std::to_string(bytes) + " bytes (\"" + std::to_string(bytes >> 20) +
+                   "M\") or more"};
+  }
+  return *d.spriteImageBytes;
+}
+
+// A cartridge's fix ROM: always the whole 4096 tiles.
+Result<std::uint64_t> cartridgeFixBytes(std::uint32_t, const SetDescription&) {
+  return std::uint64_t{FixRomTiles} * FixTileBytes;
+}
+
+}  // namespace
+
+const RomKind RomKinds[2] = {
+    {"cartridge-sprite", "sprite ROM", "sprite ROM pair", Layer::Sprite, TileKind::Sprite, cartridgeSpriteBytes},
+    {"cartridge-fix", "fix ROM", "fix ROM", Layer::Fix, TileKind::Fix, cartridgeFixBytes},
+};
+
+const RomKind* romKindNamed(std::string_view name) {
+  for (const RomKind& kind : RomKinds) {
+    if (kind.name == name) return &kind;
+  }
+  return nullptr;
+}
+
+}  // namespace kit

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a graphics set is built from: its assets (pictures cut into sprite
+// frames or fix cells) and the ROMs it is written to. gfxbuild reads it from
+// a description file; the set's stages take it from there.
+namespace kit {
+
+// The two layers of the hardware's picture: sprites (16x16 tiles in strips)
+// and the fix layer (8x8 tiles in a grid over the screen).
+enum class Layer { Sprite, Fix };
+
+// How far a sprite tile is shared with a stored one: not at all, when
+// identical, or also when a mirror of it (through the flip bits).
+enum class Dedupe { None, Exact, Flips };
+
+struct AssetDescription {
+  Layer layer = Layer::Sprite;
+  std::string name;
+  std::string picture;              // relative to the description's folder
+  std::int32_t unitWidth = 0;       // of a frame or a cell; 0: the whole picture
+  std::int32_t unitHeight = 0;
+  Dedupe dedupe = Dedupe::Flips;    // the fix layer has no flip bits: at most Exact
+  int autoAnimation = 0;            // sprites: 0, 4 or 8 phases
+  std::optional<std::uint32_t> firstTile;  // its tiles from this one on, shared with none
+  std::string where;                // "game.toml:12", for messages
+};
+
+struct RomKind;
+
+// A ROM the set is written to: its kind and the names of its files.
+struct RomOutput {
+  const RomKind* kind = nullptr;
+  std::vector<std::string> files;
+};
+
+struct SetDescription {
+  std::string file;    // the description, as given
+  std::string folder;  // every name below is relative to it
+  std::vector<AssetDescription> assets;  // the sprites, then the fix assets, each in the order given
+  std::vector<RomOutput> roms;
+  std::string palettes;  // the palette file, as the map names it
+  std::string map;       // the map, or empty when none is written
+  std::optional<std::uint64_t> spriteImageBytes;  // none: the smallest that holds the tiles
+};
+
+// The smallest size of a cartridge sprite ROM image, and the largest (2^20 tiles).
+inline constexpr std::uint64_t MinimumImageBytes = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t MaximumImageBytes = std::uint64_t{1} << 26;
+
+// The path of a name of the description, as the tools open it.
+std::string inFolder(const SetDescription& description, const std::string& name);
+
+}  // namespace kit

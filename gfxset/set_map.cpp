@@ -1,0 +1,344 @@
+#include "gfxset/set_map.h"
+
+#include <nlohmann/json.hpp>
+
+#include "formats/fix_tile.h"
+#include "formats/map_words.h"
+#include "formats/tile_kinds.h"
+#include "gfxset/layers.h"
+
+namespace kit {
+
+namespace {
+
+using nlohmann::json;
+
+// How the map names each layer's assets and their parts.
+struct LayerKeys {
+  const char* list;    // "sprites"
+  const char* units;   // "frames"
+  const char* width;   // "frame_width"
+  const char* height;  // "frame_height"
+  const char* lines;   // "strips"
+};
+
+const LayerKeys& keysOf(Layer layer) {
+  static const LayerKeys keys[2] = {{"sprites", "frames", "frame_width", "frame_height", "strips"},
+                                    {"fixes", "cells", "cell_width", "cell_height", "words"}};
+  return keys[static_cast<std::size_t>(layer)];
+}
+
+// Larger than any side of a picture the kit reads.
+constexpr std::int64_t MostPlace = (1 << 16) - 1;
+
+std::string quoted(const std::string& text) { return json(text).dump(); }
+
+template <typename Item, typename Write>
+void list(std::string& out, const std::vector<Item>& items, Write write) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ", ";
+    write(items[i]);
+  }
+  out += ']';
+}
+
+// Items one per line at `indent`, the closing bracket one level out.
+template <typename Item, typename Write>
+void lines(std::string& out, const std::vector<Item>& items, const std::string& indent, Write write) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += i > 0 ? ",\n" : "\n";
+    out += indent;
+    write(out, items[i]);
+  }
+  if (!items.empty()) {
+    out += '\n';
+    out.append(indent, 0, indent.size() - 2);
+  }
+  out += ']';
+}
+
+void writeEntry(std::string& out, Layer layer, const MapEntry& entry) {
+  const EntryWords w = entryWords(layer, entry);
+  if (w.count == 1) {
+    out += std::to_string(w.words[0]);
+  } else {
+    out += '[' + std::to_string(w.words[0]) + ", " + std::to_string(w.words[1]) + ']';
+  }
+}
+
+void writeUnit(std::string& out, Layer layer, const UnitMap& unit) {
+  out += "{\"x\": " + std::to_string(unit.x) + ", \"y\": " + std::to_string(unit.y);
+  if (!unit.phases.empty()) {
+    out += ", \"phases\": ";
+    list(out, unit.phases, [&](const std::array<std::int32_t, 2>& at) {
+      out += '[' + std::to_string(at[0]) + ", " + std::to_string(at[1]) + ']';
+    });
+  }
+  out += std::string(", \"") + keysOf(layer).lines + "\": ";
+  list(out, unit.lines, [&](const std::vector<MapEntry>& line) {
+    list(out, line, [&](const MapEntry& entry) { writeEntry(out, layer, entry); });
+  });
+  out += '}';
+}
+
+void writeAsset(std::string& out, const AssetMap& a) {
+  const LayerKeys& keys = keysOf(a.layer);
+  out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) + ", \"" + keys.width +
+         "\": " + std::to_string(a.unitWidth) + ", \"" + keys.height + "\": " + std::to_string(a.unitHeight);
+  if (layerRules(a.layer).autoAnimation) out += ", \"autoanim\": " + std::to_string(a.autoAnimation);
+  out += std::string(", \"") + keys.units + "\": ";
+  lines(out, a.units, "      ", [&](std::string& o, const UnitMap& unit) { writeUnit(o, a.layer, unit); });
+  out += '}';
+}
+
+void writeRom(std::string& out, const RomMap& rom) {
+  out += "{\"kind\": " + quoted(std::string(rom.kind->name)) + ", \"files\": ";
+  list(out, rom.files, [&](const std::string& file) { out += quoted(file); });
+  out += ", \"first_tile\": " + std::to_string(rom.firstTile) + ", \"tiles\": " + std::to_string(rom.tiles) + '}';
+}
+
+// A mistake in the map, at the path of its key.
+struct Mistake {
+  std::string text;
+};
+
+[[noreturn]] void refuse(const std::string& path, const std::string& why) { throw Mistake{path + ": " + why}; }
+
+std::string at(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
+std::string item(const std::string& path, std::size_t index) { return path + "[" + std::to_string(index) + "]"; }
+
+const json& member(const json& object, const std::string& path, const char* key) {
+  if (!object.is_object()) refuse(path, "not an object");
+  const auto found = object.find(key);
+  if (found == object.end()) refuse(at(path, key), "missing");
+  return *found;
+}
+
+const json& array(const json& object, const std::string& path, const char* key) {
+  const json& value = member(object, path, key);
+  if (!value.is_array()) refuse(at(path, key), "not a list");
+  return value;
+}
+
+std::string text(const json& object, const std::string& path, const char* key) {
+  const json& value = member(object, path, key);
+  if (!value.is_string()) refuse(at(path, key), "not a text");
+  return value.get<std::string>();
+}
+
+std::int64_t whole(const json& value, const std::string& path, std::int64_t least, std::int64_t most) {
+  if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(most)) ||
+      value.get<std::int64_t>() < least || value.get<std::int64_t>() > most) {
+    refuse(path, "not a whole number from " + std::to_string(least) + " to " + std::to_string(most));
+  }
+  return value.get<std::int64_t>();
+}
+
+std::int64_t number(const json& object, const std::string& path, const char* key, std::int64_t least,
+                    std::int64_t most) {
+  return whole(member(object, path, key), at(path, key), least, most);
+}
+
+// A side of a frame or a cell: a whole number of tiles.
+std::int32_t unitSide(const json& object, const std::string& path, const char* key, int side, std::int64_t most) {
+  const std::int64_t value = number(object, path, key, side, most);
+  if (value % side != 0) refuse(at(path, key), std::to_string(value) + " is not a multiple of " + std::to_string(side));
+  return static_cast<std::int32_t>(value);
+}
+
+std::string counted(std::size_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+MapEntry entry(Layer layer, const json& value, const std::string& path) {
+  std::uint16_t words[2] = {0, 0};
+  if (layer == Layer::Fix) {
+    words[0] = static_cast<std::uint16_t>(whole(value, path, 0, 0xFFFF));
+  } else {
+    if (!value.is_array() || value.size() != 2) refuse(path, "not a pair of words [first, second]");
+    words[0] = static_cast<std::uint16_t>(whole(value[0], item(path, 0), 0, 0xFFFF));
+    words[1] = static_cast<std::uint16_t>(whole(value[1], item(path, 1), 0, 0xFFFF));
+  }
+  return entryOfWords(layer, words);
+}
+
+UnitMap unit(const AssetMap& asset, const json& u, const std::string& path) {
+  const LayerRules& rules = layerRules(asset.layer);
+  const LayerKeys& keys = keysOf(asset.layer);
+  UnitMap out;
+  out.x = static_cast<std::int32_t>(number(u, path, "x", 0, MostPlace));
+  out.y = static_cast<std::int32_t>(number(u, path, "y", 0, MostPlace));
+  if (u.contains("phases")) {
+    const json& phases = array(u, path, "phases");
+    const std::string where = at(path, "phases");
+    if (phases.size() != std::size_t(asset.autoAnimation)) {
+      refuse(where, counted(phases.size(), "phase") + ", the asset's auto-animation has " +
+                        std::to_string(asset.autoAnimation));
+    }
+    for (std::size_t k = 0; k < phases.size(); ++k) {
+      const json& p = phases[k];
+      if (!p.is_array() || p.size() != 2) refuse(item(where, k), "not a place [x, y]");
+      out.phases.push_back({static_cast<std::int32_t>(whole(p[0], item(item(where, k), 0), 0, MostPlace)),
+                            static_cast<std::int32_t>(whole(p[1], item(item(where, k), 1), 0, MostPlace))});
+    }
+  } else if (asset.autoAnimation != 0) {
+    refuse(at(path, "phases"), "missing: the asset is auto-animated");
+  }
+  // A frame is as many strips as it is tiles wide, each as many tiles as it
+  // is tall; a cell as many rows as it is tiles tall, each as wide as it.
+  const std::size_t across = std::size_t(asset.unitWidth / rules.side);
+  const std::size_t down = std::size_t(asset.unitHeight / rules.side);
+  const std::size_t lineCount = rules.stripsFirst ? across : down;
+  const std::size_t lineLength = rules.stripsFirst ? down : across;
+  const char* lineName = rules.stripsFirst ? "strip" : "row";
+  const json& lines = array(u, path, keys.lines);
+  const std::string where = at(path, keys.lines);
+  if (lines.size() != lineCount) {
+    refuse(where, counted(lines.size(), lineName) + ", the " + std::string(rules.unit) + " is " +
+                      counted(lineCount, "tile") + (rules.stripsFirst ? " wide" : " tall"));
+  }
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const json& line = lines[l];
+    if (!line.is_array()) refuse(item(where, l), "not a list");
+    if (line.size() != lineLength) {
+      refuse(item(where, l), counted(line.size(), "tile") + ", the " + std::string(rules.unit) + " is " +
+                               counted(lineLength, "tile") + (rules.stripsFirst ? " tall" : " wide"));
+    }
+    std::vector<MapEntry> entries;
+    for (std::size_t i = 0; i < line.size(); ++i) entries.push_back(entry(asset.layer, line[i], item(item(where, l), i)));
+    out.lines.push_back(std::move(entries));
+  }
+  return out;
+}
+
+AssetMap asset(Layer layer, const json& a, const std::string& path) {
+  const LayerRules& rules = layerRules(layer);
+  const LayerKeys& keys = keysOf(layer);
+  AssetMap out;
+  out.layer = layer;
+  out.name = text(a, path, "name");
+  out.picture = text(a, path, "picture");
+  out.unitWidth = unitSide(a, path, keys.width, rules.side, 8192);
+  out.unitHeight = unitSide(a, path, keys.height, rules.side, rules.mostUnitHeight);
+  if (rules.autoAnimation) {
+    out.autoAnimation = static_cast<int>(number(a, path, "autoanim", 0, 8));
+    if (out.autoAnimation != 0 && out.autoAnimation != 4 && out.autoAnimation != 8) {
+      refuse(at(path, "autoanim"), "not 0, 4 or 8");
+    }
+  }
+  const json& units = array(a, path, keys.units);
+  for (std::size_t i = 0; i < units.size(); ++i) out.units.push_back(unit(out, units[i], item(at(path, keys.units), i)));
+  return out;
+}
+
+RomMap rom(const json& r, const std::string& path) {
+  RomMap out;
+  const std::string kind = text(r, path, "kind");
+  out.kind = romKindNamed(kind);
+  if (out.kind == nullptr) {
+    std::string known;
+    for (const RomKind& k : RomKinds) known += (known.empty() ? "" : ", ") + std::string(k.name);
+    refuse(at(path, "kind"), "'" + kind + "' is not a kind of ROM this kit knows (" + known + ")");
+  }
+  const json& files = array(r, path, "files");
+  const std::size_t count = tileKind(out.kind->tiles).files;
+  if (files.size() != count) {
+    refuse(at(path, "files"), counted(files.size(), "file") + ", a " + std::string(out.kind->name) + " ROM has " +
+                                  std::to_string(count));
+  }
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (!files[f].is_string()) refuse(item(at(path, "files"), f), "not a text");
+    out.files.push_back(files[f].get<std::string>());
+  }
+  const std::int64_t most = layerRules(out.kind->layer).tileNumbers;
+  out.firstTile = static_cast<std::uint32_t>(number(r, path, "first_tile", 0, most));
+  out.tiles = static_cast<std::uint32_t>(number(r, path, "tiles", 0, most - out.firstTile));
+  return out;
+}
+
+// A map of version 1 named its ROMs by fixed keys; an empty name was a ROM
+// that was not written.
+void romsOfVersion1(const json& doc, SetMap& map) {
+  const json& sprite = member(doc, "", "sprite_rom");
+  const std::string c1 = text(sprite, "sprite_rom", "c1"), c2 = text(sprite, "sprite_rom", "c2");
+  const auto spriteTiles = number(sprite, "sprite_rom", "tiles", 0, SpriteTileNumbers);
+  if (!c1.empty() || !c2.empty()) {
+    map.roms.push_back({romKindNamed("cartridge-sprite"), {c1, c2}, 0, static_cast<std::uint32_t>(spriteTiles)});
+  }
+  const json& fix = member(doc, "", "fix_rom");
+  const std::string s1 = text(fix, "fix_rom", "s1");
+  const auto fixTiles = number(fix, "fix_rom", "tiles", 0, FixRomTiles);
+  if (!s1.empty()) map.roms.push_back({romKindNamed("cartridge-fix"), {s1}, 0, static_cast<std::uint32_t>(fixTiles)});
+}
+
+}  // namespace
+
+EntryWords entryWords(Layer layer, const MapEntry& e) {
+  if (layer == Layer::Fix) return {{fixWord(e.palette, e.tile), 0}, 1};
+  return {spriteEntryWords({e.tile, e.palette, e.autoAnimation, e.verticalFlip, e.horizontalFlip}), 2};
+}
+
+MapEntry entryOfWords(Layer layer, const std::uint16_t* words) {
+  if (layer == Layer::Fix) {
+    const FixEntry f = fixEntryOf(words[0]);
+    return {f.tile, static_cast<std::uint8_t>(f.palette), false, false, 0};
+  }
+  const SpriteEntry s = spriteEntryOf(words[0], words[1]);
+  return {s.tile, s.palette, s.horizontalFlip, s.verticalFlip, s.autoAnimation};
+}
+
+std::string setMapJson(const SetMap& map) {
+  std::string out = "{\n  \"version\": 2,\n  \"root\": " + quoted(map.root) + ",\n";
+  out += "  \"palettes\": {\"file\": " + quoted(map.palettes) + ", \"count\": " + std::to_string(map.paletteCount) +
+         "},\n";
+  out += "  \"roms\": ";
+  lines(out, map.roms, "    ", writeRom);
+  for (const LayerRules& rules : LayerTable) {
+    std::vector<AssetMap> assets;
+    for (const AssetMap& a : map.assets) {
+      if (a.layer == rules.layer) assets.push_back(a);
+    }
+    out += std::string(",\n  \"") + keysOf(rules.layer).list + "\": ";
+    lines(out, assets, "    ", writeAsset);
+  }
+  out += "\n}\n";
+  return out;
+}
+
+Result<SetMap> parseSetMap(std::string_view source) {
+  json doc;
+  try {
+    doc = json::parse(source);
+  } catch (const json::parse_error& e) {
+    return Failure{"not JSON (at byte " + std::to_string(e.byte) + ")"};
+  }
+  SetMap map;
+  try {
+    if (!doc.is_object()) refuse("the map", "not an object");
+    const std::int64_t version = doc.contains("version") ? number(doc, "", "version", 1, 2) : 1;
+    map.root = doc.contains("root") ? text(doc, "", "root") : ".";
+    const json& palettes = member(doc, "", "palettes");
+    map.palettes = text(palettes, "palettes", "file");
+    map.paletteCount = static_cast<std::uint32_t>(number(palettes, "palettes", "count", 0, 256));
+    if (version == 1) {
+      romsOfVersion1(doc, map);
+    } else {
+      const json& roms = array(doc, "", "roms");
+      for (std::size_t i = 0; i < roms.size(); ++i) map.roms.push_back(rom(roms[i], item("roms", i)));
+    }
+    for (const LayerRules& rules : LayerTable) {
+      const char* key = keysOf(rules.layer).list;
+      const json& assets = array(doc, "", key);
+      for (std::size_t i = 0; i < assets.size(); ++i) {
+        map.assets.push_back(asset(rules.layer, assets[i], item(key, i)));
+      }
+    }
+  } catch (const Mistake& mistake) {
+    return Failure{mistake.text};
+  }
+  return map;
+}
+
+}  // namespace kit

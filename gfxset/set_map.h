@@ -1,0 +1,81 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "gfxset/rom_kinds.h"
+#include "gfxset/set_description.h"
+
+// The map of a built graphics set: where every sprite frame and fix cell of
+// the source pictures went, as the entries the game writes, and which files
+// hold the tiles. It is written as JSON for tools and tests, and read back to
+// draw the set.
+namespace kit {
+
+// One tile of a frame or a cell as the hardware is told of it. The fix
+// layer's words hold only the tile and the palette.
+struct MapEntry {
+  std::uint32_t tile = 0;
+  std::uint8_t palette = 0;
+  bool horizontalFlip = false;
+  bool verticalFlip = false;
+  int autoAnimation = 0;  // 0, 4 or 8 phases
+};
+
+// The words of an entry in its layer: a sprite tile's pair, a fix tile's one.
+struct EntryWords {
+  std::array<std::uint16_t, 2> words{};
+  std::size_t count = 0;
+};
+EntryWords entryWords(Layer layer, const MapEntry& entry);
+MapEntry entryOfWords(Layer layer, const std::uint16_t* words);
+
+// A frame or a cell.
+struct UnitMap {
+  std::int32_t x = 0, y = 0;  // its place in its picture, in pixels
+  // Auto-animation: the place of each phase's frame, phase 0 first.
+  std::vector<std::array<std::int32_t, 2>> phases;
+  // A frame's strips left to right, each top to bottom; a cell's rows top to
+  // bottom, each left to right.
+  std::vector<std::vector<MapEntry>> lines;
+};
+
+struct AssetMap {
+  Layer layer = Layer::Sprite;
+  std::string name, picture;
+  std::int32_t unitWidth = 0, unitHeight = 0;
+  int autoAnimation = 0;
+  std::vector<UnitMap> units;
+};
+
+// A ROM the tiles were written to: tiles first_tile to first_tile + tiles - 1
+// of its layer.
+struct RomMap {
+  const RomKind* kind = nullptr;
+  std::vector<std::string> files;
+  std::uint32_t firstTile = 0;
+  std::uint32_t tiles = 0;
+};
+
+struct SetMap {
+  // The folder that every file name below is relative to, written relative
+  // to the map's own folder.
+  std::string root = ".";
+  std::string palettes;
+  std::uint32_t paletteCount = 0;
+  std::vector<RomMap> roms;
+  std::vector<AssetMap> assets;  // the sprites, then the fix assets
+};
+
+// The map as JSON (version 2): one line per frame or cell.
+std::string setMapJson(const SetMap& map);
+
+// Reads a map back, of version 2 or of the version 1 that earlier builds
+// wrote; refused, naming the key's path (`sprites[0].frames[2].strips`) and
+// what is wrong, when the text is not such a map or does not hold together.
+Result<SetMap> parseSetMap(std::string_view text);
+
+}  // namespace kit

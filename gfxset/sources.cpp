@@ -1,0 +1,90 @@
+#include "gfxset/sources.h"
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+struct Refusal {
+  std::string text;
+};
+
+void cut(SourceAsset& a, std::vector<Unit>& units, std::size_t assetIndex) {
+  const LayerRules& rules = *a.rules;
+  const int phases = a.description->autoAnimation;
+  const int across = a.width / rules.side, down = a.height / rules.side;
+  a.firstUnit = units.size();
+  const int frames = phases != 0 ? 1 : a.across * a.down;
+  for (int f = 0; f < frames; ++f) {
+    const std::int32_t fx = (f % a.across) * a.width, fy = (f / a.across) * a.height;
+    for (int i = 0; i < across * down; ++i) {
+      const int column = rules.stripsFirst ? i / down : i % across;
+      const int row = rules.stripsFirst ? i % down : i / across;
+      Unit unit;
+      unit.asset = assetIndex;
+      for (int k = 0; k < std::max(phases, 1); ++k) {
+        const std::int32_t px = phases ? (k % a.across) * a.width : fx;
+        const std::int32_t py = phases ? (k / a.across) * a.height : fy;
+        unit.tiles.push_back({px + column * rules.side, py + row * rules.side});
+      }
+      units.push_back(std::move(unit));
+    }
+  }
+  a.unitCount = units.size() - a.firstUnit;
+}
+
+SourceAsset load(const SetDescription& d, const AssetDescription& given, std::vector<std::string>& notes) {
+  SourceAsset a;
+  a.description = &given;
+  a.rules = &layerRules(given.layer);
+  const LayerRules& rules = *a.rules;
+  a.label = given.where + ": " + std::string(rules.name) + " '" + given.name + "'";
+  Result<ColourPicture> picture = loadColourPicture(inFolder(d, given.picture), notes);
+  if (!picture) throw Refusal{a.label + ": " + picture.reason()};
+  a.picture = std::move(*picture);
+  const ColourPicture& p = a.picture;
+  a.width = given.unitWidth ? given.unitWidth : p.width;
+  a.height = given.unitHeight ? given.unitHeight : p.height;
+  const int side = rules.side;
+  if (a.width == 0 || a.height == 0 || a.width % side != 0 || a.height % side != 0 || p.width % a.width != 0 ||
+      p.height % a.height != 0 || p.width == 0 || p.height == 0) {
+    throw Refusal{a.label + ": picture '" + given.picture + "' is " + std::to_string(p.width) + " x " +
+                  std::to_string(p.height) + " pixels, not a whole number of " + std::to_string(a.width) + " x " +
+                  std::to_string(a.height) + " " + std::string(rules.units) + " (their sides multiples of " +
+                  std::to_string(side) + ")"};
+  }
+  if (a.height > rules.mostUnitHeight) {
+    throw Refusal{a.label + ": frames of " + std::to_string(a.height) +
+                  " pixels are too tall: a sprite strip holds at most 32 tiles (512 pixels)"};
+  }
+  a.across = p.width / a.width;
+  a.down = p.height / a.height;
+  const int phases = given.autoAnimation;
+  if (phases != 0 && a.across * a.down != phases) {
+    throw Refusal{a.label + ": picture '" + given.picture + "' holds " + std::to_string(a.across * a.down) +
+                  " frames; an auto-animation of " + std::to_string(phases) + " phases needs exactly " +
+                  std::to_string(phases)};
+  }
+  return a;
+}
+
+}  // namespace
+
+Result<Sources> loadSources(const SetDescription& d) {
+  Sources sources;
+  try {
+    for (const Layer layer : {Layer::Fix, Layer::Sprite}) {
+      for (const AssetDescription& given : d.assets) {
+        if (given.layer != layer) continue;
+        sources.assets.push_back(load(d, given, sources.notes));
+        cut(sources.assets.back(), sources.units, sources.assets.size() - 1);
+      }
+    }
+  } catch (const Refusal& refusal) {
+    return Failure{refusal.text};
+  }
+  return sources;
+}
+
+}  // namespace kit

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "gfxset/layers.h"
+#include "gfxset/set_description.h"
+#include "picture/colour_picture.h"
+
+// The set's first stage: every asset's picture read and cut into units.
+namespace kit {
+
+// One tile of a source picture: its top-left pixel.
+struct TileAt {
+  std::int32_t x = 0, y = 0;
+};
+
+// Tiles that share one palette and one entry of the map: a single tile, or
+// the phases of one auto-animated tile (the same place in each frame).
+struct Unit {
+  std::size_t asset = 0;  // into Sources::assets
+  std::vector<TileAt> tiles;
+};
+
+struct SourceAsset {
+  const AssetDescription* description = nullptr;
+  const LayerRules* rules = nullptr;
+  std::string label;                   // "game.toml:7: sprite 'hero'"
+  ColourPicture picture;
+  std::int32_t width = 0, height = 0;  // of a frame or a cell
+  std::int32_t across = 0, down = 0;   // frames or cells in the picture
+  std::size_t firstUnit = 0, unitCount = 0;  // its units, in the map's order
+};
+
+struct Sources {
+  // The fix assets first, then the sprites, each in the description's
+  // order: the fix layer's colours are packed first, into the palettes
+  // 0 to 15 that it reaches.
+  std::vector<SourceAsset> assets;
+  std::vector<Unit> units;
+  std::vector<std::string> notes;  // what reading the pictures noticed
+
+  bool isFix(const Unit& unit) const { return assets[unit.asset].rules->layer == Layer::Fix; }
+};
+
+// Reads every asset's picture and cuts it into units: frames (or cells) row
+// by row; a frame's tiles strip by strip (each top to bottom), a cell's row
+// by row; an auto-animation's frames as the phases of one frame.
+Result<Sources> loadSources(const SetDescription& description);
+
+}  // namespace kit
