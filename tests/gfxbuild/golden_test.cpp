@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "picture/colour_picture.h"
 #include "picture/png.h"
 #include "support/tool_runner.h"
 
@@ -116,11 +120,202 @@ TEST_P(GoldenCase, BuildsWhatItExpects) {
   for (const std::string& file : inputs) EXPECT_EQ(box.read(file), testkit::readFile(folder / file)) << file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, testing::ValuesIn(caseNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+// The expected files checked on their own, by a reader written here from the
+// hardware's layouts and nothing of the kit's but its picture reader: every
+// frame and cell that the expected map names, drawn from the expected ROMs
+// and palettes, is its source picture after the colour rule (each channel
+// rounded to 5 bits; colour 0 where the picture is transparent).
+class ExpectedSet {
+ public:
+  ExpectedSet(const fs::path& folder, const fs::path& mapName) : folder_(folder) {
+    const fs::path files = folder / "expected" / "files";
+    map_ = nlohmann::json::parse(text(files / mapName));
+    root_ = (files / mapName).parent_path() / map_["root"].get<std::string>();
+    palettes_ = expectedFile(map_["palettes"]["file"].get<std::string>());
+    for (const auto& rom : map_["roms"]) {
+      std::vector<Bytes> bytes;
+      for (const auto& f : rom["files"]) bytes.push_back(expectedFile(f.get<std::string>()));
+      roms_[rom["kind"].get<std::string>()] = bytes;
+    }
+  }
+
+  // The number of pixels of the asset's picture that differ from what its
+  // entries draw, and of entries drawn.
+  std::pair<std::size_t, std::size_t> check(const nlohmann::json& asset, bool sprite) {
+    std::vector<std::string> notes;
+    const auto picture = kit::loadColourPicture((folder_ / asset["picture"].get<std::string>()).string(), notes);
+    EXPECT_TRUE(picture) << picture.reason();
+    if (!picture) return {1, 0};
+    std::size_t wrong = 0, drawn = 0;
+    const int side = sprite ? 16 : 8;
+    for (const auto& unit : asset[sprite ? "frames" : "cells"]) {
+      std::vector<std::pair<int, int>> places;
+      if (unit.contains("phases")) {
+        for (const auto& p : unit["phases"]) places.emplace_back(p[0].get<int>(), p[1].get<int>());
+      } else {
+        places.emplace_back(unit["x"].get<int>(), unit["y"].get<int>());
+      }
+      const auto& lines = unit[sprite ? "strips" : "words"];
+      for (std::size_t phase = 0; phase < places.size(); ++phase) {
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+          for (std::size_t i = 0; i < lines[l].size(); ++i) {
+            // A sprite strip is a column of tiles; a fix row a row of them.
+            const int x0 = places[phase].first + static_cast<int>(sprite ? l : i) * side;
+            const int y0 = places[phase].second + static_cast<int>(sprite ? i : l) * side;
+            wrong += sprite ? spriteTile(*picture, lines[l][i], phase, x0, y0) : fixTile(*picture, lines[l][i], x0, y0);
+            ++drawn;
+          }
+        }
+      }
+    }
+    return {wrong, drawn};
+  }
+
+  const nlohmann::json& map() const { return map_; }
+
+ private:
+  // An expected file, with the zeros its copy leaves out.
+  Bytes expectedFile(const std::string& name) const {
+    const std::string listing = text(folder_ / "expected" / "files.txt");
+    const fs::path path = root_ / name;
+    const std::string relative = fs::relative(path, folder_ / "expected" / "files").generic_string();
+    Bytes bytes = testkit::readFile(path);
+    const std::size_t at = listing.find(" " + relative + "\n");
+    const std::size_t lineStart = listing.rfind('\n', at) == std::string::npos ? 0 : listing.rfind('\n', at) + 1;
+    bytes.resize(std::stoull(listing.substr(lineStart, at - lineStart)), 0);
+    return bytes;
+  }
+
+  // The 5-bit red, green and blue of colour c of palette p: the word is
+  // D R0 G0 B0 R4 R3 R2 R1 G4 G3 G2 G1 B4 B3 B2 B1, high byte first.
+  std::array<int, 3> colour(unsigned p, unsigned c) const {
+    const unsigned w = palettes_[32 * p + 2 * c] << 8 | palettes_[32 * p + 2 * c + 1];
+    return {static_cast<int>(((w >> 8) & 15) << 1 | ((w >> 14) & 1)),
+            static_cast<int>(((w >> 4) & 15) << 1 | ((w >> 13) & 1)), static_cast<int>((w & 15) << 1 | ((w >> 12) & 1))};
+  }
+
+  // Whether a picture's pixel is drawn, and its channels rounded to 5 bits.
+  static bool source(const kit::ColourPicture& p, int x, int y, std::array<int, 3>& five, int& index) {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x);
+    std::array<std::uint8_t, 3> rgb{};
+    bool drawn = false;
+    if (p.indexed) {
+      index = p.pixels[at];
+      drawn = index % 16 != 0;
+      rgb = p.palette[static_cast<std::size_t>(index)];
+    } else {
+      index = -1;
+      drawn = p.pixels[4 * at + 3] >= 128;
+      rgb = {p.pixels[4 * at], p.pixels[4 * at + 1], p.pixels[4 * at + 2]};
+    }
+    for (int k = 0; k < 3; ++k) five[static_cast<std::size_t>(k)] = static_cast<int>(std::lround(rgb[static_cast<std::size_t>(k)] * 31.0 / 255.0));
+    return drawn;
+  }
+
+  // Compares a pixel of colour number c, palette `palette`, with the source.
+  std::size_t compare(const kit::ColourPicture& p, int x, int y, unsigned c, unsigned palette) const {
+    std::array<int, 3> five{};
+    int index = 0;
+    const bool drawn = source(p, x, y, five, index);
+    if (!drawn) return c != 0;
+    if (c == 0) return 1;
+    if (index >= 0 && static_cast<unsigned>(index % 16) != c) return 1;
+    return colour(palette, c) != five;
+  }
+
+  // Sprite tile layout: tile n is 64 bytes at 64n of each image; byte 2r
+  // (right half, columns 8-15) and 32 + 2r (left half) of row r hold
+  // bitplanes 0 and 2 (c1 and c2), the byte after each bitplanes 1 and 3;
+  // bit k is column k of its half.
+  std::size_t spriteTile(const kit::ColourPicture& p, const nlohmann::json& words, std::size_t phase, int x0,
+                         int y0) {
+    const unsigned w0 = words[0].get<unsigned>(), w1 = words[1].get<unsigned>();
+    unsigned tile = w0 | ((w1 >> 4) & 15) << 16;
+    if (w1 & 8) tile = (tile & ~7u) | static_cast<unsigned>(phase);
+    else if (w1 & 4) tile = (tile & ~3u) | static_cast<unsigned>(phase);
+    const Bytes& c1 = roms_.at("cartridge-sprite")[0];
+    const Bytes& c2 = roms_.at("cartridge-sprite")[1];
+    std::size_t wrong = 0;
+    for (int r = 0; r < 16; ++r) {
+      for (int c = 0; c < 16; ++c) {
+        const std::size_t at = 64 * std::size_t{tile} + (c >= 8 ? 0 : 32) + 2 * static_cast<std::size_t>(r);
+        const int k = c % 8;
+        const unsigned colourNumber = ((c1[at] >> k) & 1) | ((c1[at + 1] >> k) & 1) << 1 | ((c2[at] >> k) & 1) << 2 |
+                                      ((c2[at + 1] >> k) & 1) << 3;
+        const int x = (w1 & 1) ? 15 - c : c, y = (w1 & 2) ? 15 - r : r;
+        wrong += compare(p, x0 + x, y0 + y, colourNumber, w1 >> 8);
+      }
+    }
+    return wrong;
+  }
+
+  // Fix tile layout: tile n is 32 bytes at 32n; byte 8g + r holds two pixels
+  // of row r: g = 0 columns 4 and 5, 1 columns 6 and 7, 2 columns 0 and 1,
+  // 3 columns 2 and 3, the left one of each pair in the low nibble.
+  std::size_t fixTile(const kit::ColourPicture& p, const nlohmann::json& word, int x0, int y0) {
+    const unsigned w = word.get<unsigned>(), tile = w & 0xFFF;
+    const Bytes& s1 = roms_.at("cartridge-fix")[0];
+    const int groupOfColumn[8] = {2, 2, 3, 3, 0, 0, 1, 1};
+    std::size_t wrong = 0;
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        const std::uint8_t byte = s1[32 * std::size_t{tile} + 8 * static_cast<std::size_t>(groupOfColumn[c]) +
+                                     static_cast<std::size_t>(r)];
+        wrong += compare(p, x0 + c, y0 + r, c % 2 ? byte >> 4 : byte & 15, w >> 12);
+      }
+    }
+    return wrong;
+  }
+
+  fs::path folder_, root_;
+  nlohmann::json map_;
+  Bytes palettes_;
+  std::map<std::string, std::vector<Bytes>> roms_;
+};
+
+// The maps a case expects, by their names under expected/files.
+std::vector<fs::path> expectedMaps(const fs::path& folder) {
+  std::vector<fs::path> maps;
+  const fs::path files = folder / "expected" / "files";
+  if (!fs::is_directory(files)) return maps;
+  for (const std::string& name : tree(files)) {
+    if (fs::path(name).extension() == ".json") maps.emplace_back(name);
+  }
+  return maps;
+}
+
+std::vector<std::string> casesWithMaps() {
+  std::vector<std::string> names;
+  for (const std::string& name : caseNames()) {
+    if (!expectedMaps(Cases / name).empty()) names.push_back(name);
+  }
+  return names;
+}
+
+class ExpectedFiles : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExpectedFiles, DrawTheirPictures) {
+  const fs::path folder = Cases / GetParam();
+  if (usesPng(folder) && !kit::pngSupported()) GTEST_SKIP() << "its pictures are PNG, and this build reads no PNG";
+  for (const fs::path& mapName : expectedMaps(folder)) {
+    ExpectedSet set(folder, mapName);
+    for (const char* list : {"sprites", "fixes"}) {
+      for (const auto& asset : set.map()[list]) {
+        const auto [wrong, drawn] = set.check(asset, std::string(list) == "sprites");
+        EXPECT_EQ(wrong, 0u) << asset["name"];
+        EXPECT_GT(drawn, 0u) << asset["name"];
+      }
+    }
+  }
+}
+
+std::string testName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenCase, testing::ValuesIn(caseNames()), testName);
+INSTANTIATE_TEST_SUITE_P(Cases, ExpectedFiles, testing::ValuesIn(casesWithMaps()), testName);
 
 }  // namespace
