@@ -1,0 +1,330 @@
+// The graphics set's stages one by one, each on small pictures: how assets
+// are cut into units, what colours a unit needs, which palettes the units
+// get, and where their tiles are placed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "convert/tile_flips.h"
+#include "gfxset/colours.h"
+#include "gfxset/palettes.h"
+#include "gfxset/placement.h"
+#include "gfxset/sources.h"
+#include "support/pcx_writer.h"
+#include "support/tool_runner.h"
+
+using testkit::Bytes;
+
+namespace {
+
+// Colour i of the test pictures: (8i, 255 - 8i, 3i), each its own word.
+std::array<std::uint8_t, 768> ramp() {
+  std::array<std::uint8_t, 768> p{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    p[3 * i] = static_cast<std::uint8_t>(8 * i);
+    p[3 * i + 1] = static_cast<std::uint8_t>(255 - 8 * i);
+    p[3 * i + 2] = static_cast<std::uint8_t>(3 * i);
+  }
+  return p;
+}
+
+// Square tiles of side x side colour numbers side by side, as a PCX picture.
+Bytes tileRow(const std::vector<Bytes>& tiles, int side) {
+  const int width = side * static_cast<int>(tiles.size());
+  Bytes pixels(static_cast<std::size_t>(width * side));
+  for (std::size_t t = 0; t < tiles.size(); ++t) {
+    for (int y = 0; y < side; ++y) {
+      std::copy_n(&tiles[t][static_cast<std::size_t>(y * side)], side,
+                  &pixels[static_cast<std::size_t>(y * width) + t * static_cast<std::size_t>(side)]);
+    }
+  }
+  return testkit::makePcx256(width, side, pixels, ramp());
+}
+
+Bytes drawing(int n, int side, int bank = 0) {
+  Bytes tile(static_cast<std::size_t>(side * side));
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      tile[static_cast<std::size_t>(y * side + x)] =
+          static_cast<std::uint8_t>(16 * bank + (x * (n + 2) + y * (2 * n + 3) + x * y * n + n) % 15 + 1);
+    }
+  }
+  return tile;
+}
+
+Bytes mirrored(const Bytes& tile, int side, bool horizontal, bool vertical) {
+  Bytes out(tile.size());
+  kit::mirrorBlock(tile.data(), out.data(), side, horizontal, vertical);
+  return out;
+}
+
+// A set of assets whose pictures live in a sandbox.
+struct TestSet {
+  testkit::Sandbox box;
+  kit::SetDescription description;
+
+  TestSet() {
+    description.file = "game.toml";
+    description.folder = box.dir().string();
+  }
+  kit::AssetDescription& add(kit::Layer layer, const std::string& name, const Bytes& picture) {
+    box.write(name + ".pcx", picture);
+    kit::AssetDescription a;
+    a.layer = layer;
+    a.name = name;
+    a.picture = name + ".pcx";
+    a.dedupe = layer == kit::Layer::Sprite ? kit::Dedupe::Flips : kit::Dedupe::Exact;
+    if (layer == kit::Layer::Fix) a.unitWidth = a.unitHeight = 8;  // as a description's [[fix]] has them
+    a.where = "game.toml:" + std::to_string(description.assets.size() + 1);
+    description.assets.push_back(a);
+    return description.assets.back();
+  }
+};
+
+// Every stage up to the placement of one layer.
+struct Staged {
+  kit::Sources sources;
+  std::vector<kit::UnitColours> colours;
+  kit::PaletteAssignment palettes;
+};
+
+Staged stage(const kit::SetDescription& d) {
+  Staged s;
+  kit::Result<kit::Sources> sources = kit::loadSources(d);
+  EXPECT_TRUE(sources) << sources.reason();
+  if (!sources) return s;
+  s.sources = std::move(*sources);
+  kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(s.sources);
+  EXPECT_TRUE(colours) << colours.reason();
+  if (!colours) return s;
+  s.colours = std::move(*colours);
+  kit::Result<kit::PaletteAssignment> palettes = kit::assignPalettes(s.sources, s.colours);
+  EXPECT_TRUE(palettes) << palettes.reason();
+  if (palettes) s.palettes = std::move(*palettes);
+  return s;
+}
+
+TEST(Sources, FramesAreCutStripByStripAndCellsRowByRow) {
+  TestSet set;
+  // A 32x32 picture of four 16x16 tiles, as one frame; the same for 16x16 fix cells.
+  const Bytes square = testkit::makePcx256(32, 32, Bytes(32 * 32, 1), ramp());
+  set.add(kit::Layer::Sprite, "frame", square);
+  set.add(kit::Layer::Fix, "cells", square).unitWidth = 16;
+  set.description.assets.back().unitHeight = 16;
+  kit::AssetDescription& spin = set.add(kit::Layer::Sprite, "spin", tileRow({drawing(1, 16), drawing(2, 16),
+                                                                            drawing(3, 16), drawing(4, 16)}, 16));
+  spin.unitWidth = 16;
+  spin.autoAnimation = 4;
+  const kit::Result<kit::Sources> sources = kit::loadSources(set.description);
+  ASSERT_TRUE(sources) << sources.reason();
+  // The fix assets first: their colours are packed first.
+  ASSERT_EQ(sources->assets.size(), 3u);
+  EXPECT_EQ(sources->assets[0].description->name, "cells");
+  auto places = [&](std::size_t asset) {
+    std::vector<std::vector<std::pair<int, int>>> out;
+    const kit::SourceAsset& a = sources->assets[asset];
+    for (std::size_t u = a.firstUnit; u < a.firstUnit + a.unitCount; ++u) {
+      out.emplace_back();
+      for (const kit::TileAt& at : sources->units[u].tiles) out.back().emplace_back(at.x, at.y);
+    }
+    return out;
+  };
+  using Places = std::vector<std::vector<std::pair<int, int>>>;
+  // Cells of 2x2 fix tiles, row by row within each, cell after cell.
+  EXPECT_EQ(places(0), (Places{{{0, 0}}, {{8, 0}}, {{0, 8}}, {{8, 8}}, {{16, 0}}, {{24, 0}}, {{16, 8}}, {{24, 8}},
+                               {{0, 16}}, {{8, 16}}, {{0, 24}}, {{8, 24}}, {{16, 16}}, {{24, 16}}, {{16, 24}},
+                               {{24, 24}}}));
+  // A frame strip by strip, each top to bottom.
+  EXPECT_EQ(places(1), (Places{{{0, 0}}, {{0, 16}}, {{16, 0}}, {{16, 16}}}));
+  // An auto-animation's frames as the phases of one unit.
+  EXPECT_EQ(places(2), (Places{{{0, 0}, {16, 0}, {32, 0}, {48, 0}}}));
+}
+
+TEST(Colours, EachUnitNeedsOneBankOrAtMostFifteenColours) {
+  const struct {
+    const char* what;
+    Bytes tile;
+    bool blank;
+    int bank;  // -1: none
+    std::string refusal;
+  } cases[] = {
+      {"blank", Bytes(256, 0), true, -1, ""},
+      {"transparent in every bank", Bytes(256, 48), true, -1, ""},
+      {"bank 0", drawing(1, 16), false, 0, ""},
+      {"bank 2 with a transparent 32", [] {
+         Bytes t = drawing(2, 16, 2);
+         t[0] = 32;
+         return t;
+       }(),
+       false, 2, ""},
+      {"banks mixed", [] {
+         Bytes t = drawing(3, 16, 1);
+         t[17] = 50;
+         return t;
+       }(),
+       false, -1,
+       "game.toml:1: sprite 't': the tile at (0, 0) of 't.pcx' mixes palette banks 1 and 3 (colours 29 and 50); a "
+       "tile uses one bank of 16 colours"},
+  };
+  for (const auto& c : cases) {
+    TestSet set;
+    set.add(kit::Layer::Sprite, "t", tileRow({c.tile}, 16));
+    const kit::Result<kit::Sources> sources = kit::loadSources(set.description);
+    ASSERT_TRUE(sources) << sources.reason();
+    const kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(*sources);
+    if (!c.refusal.empty()) {
+      ASSERT_FALSE(colours) << c.what;
+      EXPECT_EQ(colours.reason(), c.refusal) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(colours) << c.what << ": " << colours.reason();
+    EXPECT_EQ((*colours)[0].blank, c.blank) << c.what;
+    EXPECT_EQ((*colours)[0].bank.has_value(), c.bank >= 0) << c.what;
+    if (c.bank >= 0) {
+      // The bank's colours as words, colour 0 left transparent.
+      const std::array<std::uint8_t, 768> p = ramp();
+      for (int i = 1; i < 16; ++i) {
+        const std::size_t at = static_cast<std::size_t>(3 * (16 * c.bank + i));
+        EXPECT_EQ((*(*colours)[0].bank)[static_cast<std::size_t>(i)], kit::colourWordOf(p[at], p[at + 1], p[at + 2]))
+            << c.what << " " << i;
+      }
+    }
+  }
+}
+
+TEST(Palettes, TheFixLayersBanksComeFirstAndEqualBanksAreOne) {
+  TestSet set;
+  set.add(kit::Layer::Sprite, "hero", tileRow({drawing(1, 16, 2), drawing(2, 16, 1)}, 16));
+  set.add(kit::Layer::Sprite, "copy", tileRow({drawing(3, 16, 2)}, 16));
+  set.add(kit::Layer::Fix, "hud", tileRow({drawing(4, 8, 1), drawing(5, 8, 3)}, 8));
+  const Staged s = stage(set.description);
+  ASSERT_EQ(s.palettes.palettes.size(), 3u);
+  // Units in the order of the sources: hud's two cells, hero's two tiles, copy's one.
+  EXPECT_EQ(s.palettes.paletteOf, (std::vector<std::size_t>{0, 1, 2, 0, 2}));
+  EXPECT_EQ(s.palettes.palettes[0][0], kit::ReferenceBlack);
+  EXPECT_EQ(s.palettes.lowerBound, 3u);
+}
+
+// Where each tile of a one-row sprite picture lands, and with which flips.
+TEST(Placement, SharesBlankIdenticalAndMirroredTilesAsTheAssetAllows) {
+  const Bytes a = drawing(1, 16), b = drawing(2, 16), blank(256, 0);
+  const std::vector<Bytes> row = {a, mirrored(a, 16, true, false), blank, a, mirrored(a, 16, true, true), b, blank};
+  const struct {
+    kit::Dedupe dedupe;
+    std::vector<std::uint32_t> tiles;
+    std::vector<int> flips;  // bit 0 left-right, bit 1 top-bottom
+    kit::LayerCounts counts;
+  } cases[] = {
+      {kit::Dedupe::Flips, {0, 0, 1, 0, 0, 2, 1}, {0, 1, 0, 0, 3, 0, 0}, {7, 2, 1, 2, 3}},
+      {kit::Dedupe::Exact, {0, 1, 2, 0, 3, 4, 2}, {0, 0, 0, 0, 0, 0, 0}, {7, 2, 1, 0, 5}},
+      {kit::Dedupe::None, {0, 1, 2, 3, 4, 5, 2}, {0, 0, 0, 0, 0, 0, 0}, {7, 2, 0, 0, 6}},
+  };
+  for (const auto& c : cases) {
+    TestSet set;
+    set.add(kit::Layer::Sprite, "row", tileRow(row, 16)).dedupe = c.dedupe;
+    const Staged s = stage(set.description);
+    const kit::Result<kit::PlacedLayer> placed =
+        kit::placeLayer(kit::layerRules(kit::Layer::Sprite), s.sources, s.colours, s.palettes);
+    ASSERT_TRUE(placed) << placed.reason();
+    const auto& strips = placed->maps[0].units[0].lines;
+    ASSERT_EQ(strips.size(), row.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const kit::MapEntry& e = strips[i][0];
+      EXPECT_EQ(e.tile, c.tiles[i]) << i;
+      EXPECT_EQ(e.horizontalFlip + 2 * e.verticalFlip, c.flips[i]) << i;
+      // What the entry draws is the picture's tile.
+      Bytes drawn(256);
+      kit::mirrorBlock(placed->tiles.at(e.tile), drawn.data(), 16, e.horizontalFlip, e.verticalFlip);
+      EXPECT_EQ(drawn, row[i]) << i;
+    }
+    const kit::LayerCounts& n = placed->counts;
+    EXPECT_EQ(std::vector<std::uint64_t>({n.tiles, n.blank, n.identical, n.mirrored, n.stored}),
+              std::vector<std::uint64_t>({c.counts.tiles, c.counts.blank, c.counts.identical, c.counts.mirrored,
+                                          c.counts.stored}));
+    EXPECT_EQ(placed->tilesUsed, *std::max_element(c.tiles.begin(), c.tiles.end()) + 1);
+  }
+}
+
+TEST(Placement, AutoAnimationRunsAlignAndLaterTilesFillTheHoles) {
+  TestSet set;
+  set.add(kit::Layer::Sprite, "lead", tileRow({drawing(1, 16)}, 16));
+  kit::AssetDescription& eight = set.add(kit::Layer::Sprite, "eight", tileRow({drawing(2, 16), drawing(3, 16),
+                                         drawing(4, 16), drawing(5, 16), drawing(6, 16), drawing(7, 16),
+                                         Bytes(256, 0), drawing(8, 16)}, 16));
+  eight.unitWidth = 16;
+  eight.autoAnimation = 8;
+  kit::AssetDescription& four = set.add(kit::Layer::Sprite, "four", tileRow({drawing(9, 16), drawing(10, 16),
+                                        drawing(11, 16), drawing(12, 16)}, 16));
+  four.unitWidth = 16;
+  four.autoAnimation = 4;
+  set.add(kit::Layer::Sprite, "after", tileRow({drawing(13, 16), drawing(14, 16)}, 16));
+  const Staged s = stage(set.description);
+  const kit::Result<kit::PlacedLayer> placed =
+      kit::placeLayer(kit::layerRules(kit::Layer::Sprite), s.sources, s.colours, s.palettes);
+  ASSERT_TRUE(placed) << placed.reason();
+  auto firstTile = [&](std::size_t asset, std::size_t strip) { return placed->maps[asset].units[0].lines[strip][0].tile; };
+  EXPECT_EQ(firstTile(0, 0), 0u);
+  // Eight phases on a multiple of 8, the blank phase kept in its place; four
+  // beyond them on a multiple of 4; the holes 1 to 7 go to later tiles.
+  EXPECT_EQ(firstTile(1, 0), 8u);
+  EXPECT_EQ(placed->maps[1].units[0].lines[0][0].autoAnimation, 8);
+  EXPECT_EQ(firstTile(2, 0), 16u);
+  EXPECT_EQ(firstTile(3, 0), 1u);
+  EXPECT_EQ(firstTile(3, 1), 2u);
+  EXPECT_EQ(placed->tilesUsed, 20u);
+  EXPECT_EQ(std::vector<std::uint8_t>(placed->tiles.at(14), placed->tiles.at(14) + 256), Bytes(256, 0));
+}
+
+TEST(Placement, FixCellsAtTheirTileAndOthersAroundThem) {
+  const Bytes x = drawing(1, 8), y = drawing(2, 8), blank(64, 0);
+  const struct {
+    const char* what;
+    std::uint32_t fontFirst;
+    std::vector<Bytes> font;
+    std::vector<std::uint32_t> iconTiles;  // icons: x, y, x, blank
+    std::string refusal;
+  } cases[] = {
+      {"font at 0", 0, {y, x}, {1, 0, 1, 255}, ""},
+      {"font at 1", 1, {y, x}, {2, 1, 2, 255}, ""},
+      {"a blank cell on 255", 254, {x, blank}, {254, 0, 254, 255}, ""},
+      {"a drawn cell on 255", 254, {x, y}, {},
+       "game.toml:2: fix 'font': cell 1 would put a tile that is not blank at tile 255, which stays blank (the system "
+       "fills the fix layer with it)"},
+      {"past the ROM", 4095, {x, y}, {}, "game.toml:2: fix 'font': cell 1 would go to tile 4096; the fix ROM holds "
+                                         "tiles 0 to 4095"},
+  };
+  for (const auto& c : cases) {
+    TestSet set;
+    set.add(kit::Layer::Fix, "icons", tileRow({x, y, x, blank}, 8));
+    set.add(kit::Layer::Fix, "font", tileRow(c.font, 8)).firstTile = c.fontFirst;
+    const Staged s = stage(set.description);
+    const kit::Result<kit::PlacedLayer> placed =
+        kit::placeLayer(kit::layerRules(kit::Layer::Fix), s.sources, s.colours, s.palettes);
+    if (!c.refusal.empty()) {
+      ASSERT_FALSE(placed) << c.what;
+      EXPECT_EQ(placed.reason(), c.refusal) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(placed) << c.what << ": " << placed.reason();
+    std::vector<std::uint32_t> tiles;
+    for (const kit::UnitMap& cell : placed->maps[0].units) tiles.push_back(cell.lines[0][0].tile);
+    EXPECT_EQ(tiles, c.iconTiles) << c.what;
+    for (std::size_t i = 0; i < c.font.size(); ++i) {
+      const kit::MapEntry& e = placed->maps[1].units[i].lines[0][0];
+      EXPECT_EQ(e.tile, c.fontFirst + i) << c.what;
+      EXPECT_EQ(Bytes(placed->tiles.at(e.tile), placed->tiles.at(e.tile) + 64), c.font[i]) << c.what;
+    }
+  }
+  // Two assets that want the same tiles.
+  TestSet set;
+  set.add(kit::Layer::Fix, "one", tileRow({x, y}, 8)).firstTile = 10;
+  set.add(kit::Layer::Fix, "two", tileRow({y}, 8)).firstTile = 11;
+  const Staged s = stage(set.description);
+  const kit::Result<kit::PlacedLayer> placed =
+      kit::placeLayer(kit::layerRules(kit::Layer::Fix), s.sources, s.colours, s.palettes);
+  ASSERT_FALSE(placed);
+  EXPECT_EQ(placed.reason(), "game.toml:2: fix 'two': cell 0 would go to tile 11, which fix 'one' takes");
+}
+
+}  // namespace
