@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build demo test test-sanitize test-windows fuzz bench install windows clean
+.PHONY: all build tools demo test test-sanitize test-windows fuzz bench install windows clean
 
 WINE ?= $(shell command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 
@@ -21,7 +21,12 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-demo: build
+# The tools alone, for the demo and for use: no test is compiled.
+tools:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=$(WERROR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tools
+
+demo: tools
 	scripts/demo.sh $(BUILD_DIR)/bin $(DEMO_DIR)
 
 test: build

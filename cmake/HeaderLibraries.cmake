@@ -32,3 +32,7 @@ endfunction()
 kit_header_library(kit_toml toml++/toml.h libtomlplusplus-dev)
 kit_header_library(kit_cli CLI/CLI.hpp libcli11-dev)
 kit_header_library(kit_json nlohmann/json.hpp nlohmann-json3-dev)
+
+# toml++ is compiled in one file of gfxbuild's (toml_library.cpp); the others
+# see its declarations only.
+target_compile_definitions(kit_toml INTERFACE TOML_HEADER_ONLY=0)

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "common/command_line.h"
+#include "common/command_options.h"
 #include "common/files.h"
 #include "common/output_file.h"
 #include "common/report.h"
@@ -85,28 +84,27 @@ void printReport(const kit::BuiltSet& set) {
 }
 
 int run(int argc, char** argv) {
-  CLI::App app{"Builds a game's graphics from one description: the sprite ROM pair, the fix ROM, the palettes,\n"
-               "a C header, an assembler include and a JSON map (see man gfxbuild).",
-               Tool};
+  kit::CommandOptions parser(Tool,
+                            "Builds a game's graphics from one description: the sprite ROM pair, the fix ROM, the "
+                            "palettes,\na C header, an assembler include and a JSON map (see man gfxbuild).");
   std::string file;
   bool dryRun = false;
-  app.add_option("DESCRIPTION", file, "the description, a TOML file")->required();
-  app.add_flag("-n,--dry-run", dryRun, "build and print the report; write nothing");
-  app.set_version_flag("--version", kit::versionLine(Tool));
-  const std::vector<std::string> args = kit::arguments(argc, argv);
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    std::printf("%s", kit::versionLine(Tool).c_str());
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\nTry 'gfxbuild --help'.\n", Tool, e.what());
-    return 2;
+  parser.positional("DESCRIPTION", file, "the description, a TOML file");
+  parser.flag("-n,--dry-run", dryRun, "build and print the report; write nothing");
+  const kit::CommandOptions::Parsed parsed = parser.parse(kit::arguments(argc, argv));
+  switch (parsed.kind) {
+    case kit::CommandOptions::Parsed::Help:
+      std::fputs(parsed.text.c_str(), stdout);
+      return 0;
+    case kit::CommandOptions::Parsed::Version:
+      std::printf("%s", kit::versionLine(Tool).c_str());
+      return 0;
+    case kit::CommandOptions::Parsed::Mistake:
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: %s\nTry 'gfxbuild --help'.\n", Tool, parsed.text.c_str());
+      return 2;
+    case kit::CommandOptions::Parsed::Run:
+      break;
   }
 
   const auto start = std::chrono::steady_clock::now();

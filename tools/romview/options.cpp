@@ -1,6 +1,8 @@
 #include "tools/romview/options.h"
 
-#include <CLI/CLI.hpp>
+#include <cstdint>
+
+#include "common/command_options.h"
 
 namespace kit {
 
@@ -33,37 +35,36 @@ const char* RomviewUsage =
     "  --version          the version\n";
 
 bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& options, std::string& error) {
-  CLI::App app{"romview", "romview"};
-  app.set_help_flag("-h,--help");
+  CommandOptions parser("romview", "romview");
   std::vector<std::string> positional;
-  std::uint64_t count = 0;
-  int compression = 1;
-  app.add_option("KIND", positional);
-  app.add_option("-o", options.output);
-  app.add_option("--palette", options.palette);
-  app.add_flag("--transparent", options.transparent);
-  app.add_option("--columns", options.columns)->check(CLI::Range(1, 4096));
-  app.add_option("--first", options.first)->check(CLI::NonNegativeNumber);
-  CLI::Option* countOption = app.add_option("--count", count)->check(CLI::NonNegativeNumber);
-  CLI::Option* compressionOption = app.add_option("--compression", compression)->check(CLI::Range(0, 9));
-  app.add_option("--asset", options.asset);
-  CLI::Option* version = app.add_flag("--version");
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    options.help = true;
-    return true;
-  } catch (const CLI::ParseError& e) {
-    error = e.what();
-    return false;
+  std::uint64_t columns = options.columns, count = 0, compression = 1;
+  bool countGiven = false, compressionGiven = false;
+  parser.positionals("KIND", positional, "the kind of file, then the files");
+  parser.text("-o", options.output, "the PNG to write");
+  parser.text("--palette", options.palette, "a 32-byte palette file");
+  parser.flag("--transparent", options.transparent, "colour 0 is transparent");
+  parser.number("--columns", columns, 1, 4096, "tiles per row");
+  parser.number("--first", options.first, 0, UINT64_MAX, "the first tile to draw");
+  parser.number("--count", count, 0, UINT64_MAX, "how many tiles to draw", &countGiven);
+  parser.number("--compression", compression, 0, 9, "zlib's level", &compressionGiven);
+  parser.text("--asset", options.asset, "gfx: the one asset to draw");
+  const CommandOptions::Parsed parsed = parser.parse(args);
+  switch (parsed.kind) {
+    case CommandOptions::Parsed::Help:
+      options.help = true;
+      return true;
+    case CommandOptions::Parsed::Version:
+      options.version = true;
+      return true;
+    case CommandOptions::Parsed::Mistake:
+      error = parsed.text;
+      return false;
+    case CommandOptions::Parsed::Run:
+      break;
   }
-  if (*version) {
-    options.version = true;
-    return true;
-  }
-  if (*countOption) options.count = count;
-  if (*compressionOption) options.compression = compression;
+  options.columns = static_cast<std::uint32_t>(columns);
+  if (countGiven) options.count = count;
+  if (compressionGiven) options.compression = static_cast<int>(compression);
   if (positional.empty()) {
     error = "no kind given (sprite, fix, decoded, planar or gfx)";
     return false;
