@@ -3,52 +3,135 @@
 #include <algorithm>
 #include <cstring>
 
+#include "picture/pcx.h"
 #include "picture/png.h"
 
 namespace kit {
+
+namespace {
+
+class PcxIndexedRows : public IndexedRows {
+ public:
+  explicit PcxIndexedRows(PcxRows rows) : rows_(std::move(rows)) {}
+  std::int32_t width() const override { return rows_.width(); }
+  std::int32_t height() const override { return rows_.height(); }
+  const std::array<std::uint8_t, 768>& palette() const override { return rows_.palette(); }
+  void read(std::int32_t count, std::uint8_t* into) override { rows_.read(count, into); }
+  std::vector<std::string> notes() const override { return rows_.notes(); }
+
+ private:
+  PcxRows rows_;
+};
+
+// A picture decoded whole, served row by row.
+class WholeIndexedRows : public IndexedRows {
+ public:
+  explicit WholeIndexedRows(IndexedImage image) : image_(std::move(image)) {}
+  std::int32_t width() const override { return image_.width; }
+  std::int32_t height() const override { return image_.height; }
+  const std::array<std::uint8_t, 768>& palette() const override { return image_.palette; }
+  void read(std::int32_t count, std::uint8_t* into) override {
+    count = std::min(count, image_.height - next_);
+    if (count <= 0) return;
+    const std::size_t width = static_cast<std::size_t>(image_.width);
+    std::memcpy(into, image_.pixels.data() + static_cast<std::size_t>(next_) * width,
+                static_cast<std::size_t>(count) * width);
+    next_ += count;
+  }
+  std::vector<std::string> notes() const override { return {}; }
+
+ private:
+  IndexedImage image_;
+  std::int32_t next_ = 0;
+};
+
+bool always() { return true; }
+
+bool isPcx(std::span<const std::uint8_t> file) { return !file.empty() && file[0] == 10; }
+
+Status decodeColourPcx(std::span<const std::uint8_t> file, ColourPicture& picture, std::vector<std::string>& notes) {
+  Result<PcxRows> rows = PcxRows::open(file);
+  if (!rows) return rows.failure();
+  picture.width = rows->width();
+  picture.height = rows->height();
+  picture.indexed = true;
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  rows->read(picture.height, picture.pixels.data());
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) picture.palette[i][c] = rows->fullPalette()[3 * i + c];
+  }
+  for (std::string& note : rows->notes()) notes.push_back(std::move(note));
+  return {};
+}
+
+Result<std::unique_ptr<IndexedRows>> pcxRows(std::span<const std::uint8_t> file) {
+  Result<PcxRows> rows = PcxRows::open(file);
+  if (!rows) return rows.failure();
+  return std::unique_ptr<IndexedRows>(std::make_unique<PcxIndexedRows>(std::move(*rows)));
+}
+
+Status decodePngPicture(std::span<const std::uint8_t> file, ColourPicture& picture, std::vector<std::string>&) {
+  return decodeColourPng(file, picture);
+}
+
+Result<std::unique_ptr<IndexedRows>> pngRows(std::span<const std::uint8_t> file) {
+  IndexedImage image;
+  if (Status decoded = decodePng(file, image); !decoded) return decoded.failure();
+  return std::unique_ptr<IndexedRows>(std::make_unique<WholeIndexedRows>(std::move(image)));
+}
+
+// The formats this build reads, for a refusal: "PNG or PCX".
+std::string formatList() {
+  std::vector<std::string_view> names;
+  for (const PictureFormat& format : PictureFormats) {
+    if (format.supported()) names.push_back(format.name);
+  }
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+  }
+  return list;
+}
+
+Failure notAPicture(const std::string& name) {
+  return Failure{"'" + name + "' is not a picture the kit reads (" + formatList() + ")"};
+}
+
+}  // namespace
+
+const PictureFormat PictureFormats[2] = {
+    {"PNG", hasPngSignature, pngSupported, decodePngPicture, pngRows},
+    {"PCX", isPcx, always, decodeColourPcx, pcxRows},
+};
+
+const PictureFormat* pictureFormatOf(std::span<const std::uint8_t> file) {
+  for (const PictureFormat& format : PictureFormats) {
+    if (format.recognise(file)) return &format;
+  }
+  return nullptr;
+}
 
 Result<PictureReader> openPicture(const std::string& name) {
   Result<Bytes> read = readWholeFile(name, PictureFileLimit);
   if (!read) return fileFailure("cannot read picture", name, read.failure());
   PictureReader reader;
   reader.name_ = name;
-  reader.file_ = std::move(*read);
-  if (hasPngSignature(reader.file_)) {
-    if (Status decoded = decodePng(reader.file_, reader.whole_); !decoded) {
-      return fileFailure("cannot read picture", name, decoded.failure());
-    }
-    reader.file_ = Bytes();
-    reader.width_ = reader.whole_.width;
-    reader.height_ = reader.whole_.height;
-    reader.palette_ = reader.whole_.palette;
-    return reader;
+  reader.file_ = std::make_unique<Bytes>(std::move(*read));
+  const PictureFormat* format = pictureFormatOf(*reader.file_);
+  if (format == nullptr) return notAPicture(name);
+  if (format->indexedRows == nullptr) {
+    return fileFailure("cannot read picture", name,
+                       Failure{"a " + std::string(format->name) + " picture holds no palette indices"});
   }
-  Result<PcxRows> rows = PcxRows::open(reader.file_);
+  Result<std::unique_ptr<IndexedRows>> rows = format->indexedRows(*reader.file_);
   if (!rows) return fileFailure("cannot read picture", name, rows.failure());
-  reader.pcx_.emplace(std::move(*rows));
-  reader.width_ = reader.pcx_->width();
-  reader.height_ = reader.pcx_->height();
-  reader.palette_ = reader.pcx_->palette();
+  reader.rows_ = std::move(*rows);
   return reader;
-}
-
-void PictureReader::read(std::int32_t count, std::uint8_t* into) {
-  count = std::min(count, height_ - next_);
-  if (pcx_) {
-    pcx_->read(count, into);
-  } else if (count > 0) {
-    const std::size_t width = static_cast<std::size_t>(width_);
-    std::memcpy(into, whole_.pixels.data() + static_cast<std::size_t>(next_) * width,
-                static_cast<std::size_t>(count) * width);
-  }
-  next_ += std::max(count, 0);
 }
 
 std::vector<std::string> PictureReader::notes() const {
   std::vector<std::string> notes;
-  if (pcx_) {
-    for (const std::string& note : pcx_->notes()) notes.push_back("'" + name_ + "': " + note);
-  }
+  for (const std::string& note : rows_->notes()) notes.push_back("'" + name_ + "': " + note);
   return notes;
 }
 
@@ -68,23 +151,14 @@ Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::strin
 Result<ColourPicture> loadColourPicture(const std::string& name, std::vector<std::string>& notes) {
   Result<Bytes> read = readRegularFile(name, PictureFileLimit);
   if (!read) return fileFailure("cannot read picture", name, read.failure());
+  const PictureFormat* format = pictureFormatOf(*read);
+  if (format == nullptr) return notAPicture(name);
   ColourPicture picture;
-  if (hasPngSignature(*read)) {
-    if (Status decoded = decodeColourPng(*read, picture); !decoded) {
-      return fileFailure("cannot read picture", name, decoded.failure());
-    }
-    return picture;
+  std::vector<std::string> found;
+  if (Status decoded = format->decode(*read, picture, found); !decoded) {
+    return fileFailure("cannot read picture", name, decoded.failure());
   }
-  Result<PcxRows> rows = PcxRows::open(*read);
-  if (!rows) return fileFailure("cannot read picture", name, rows.failure());
-  picture.width = rows->width();
-  picture.height = rows->height();
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
-  rows->read(picture.height, picture.pixels.data());
-  for (std::size_t i = 0; i < 256; ++i) {
-    for (std::size_t c = 0; c < 3; ++c) picture.palette[i][c] = rows->fullPalette()[3 * i + c];
-  }
-  for (const std::string& note : rows->notes()) notes.push_back("'" + name + "': " + note);
+  for (std::string& note : found) notes.push_back("'" + name + "': " + std::move(note));
   return picture;
 }
 

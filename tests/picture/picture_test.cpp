@@ -405,3 +405,37 @@ TEST(ColourPictures, RgbaPngWrittenReadsBack) {
   ASSERT_TRUE(kit::decodeColourPng(file, back));
   EXPECT_EQ(back.pixels, rgba);
 }
+
+// Every reader goes through the table of formats: each recognised by what the
+// file holds, the long signatures before PCX's one byte, and a file that no
+// format recognises refused as such, naming the formats this build reads.
+TEST(PictureFormats, RecognisedByWhatTheFileHolds) {
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 10, 0, 0, 0};
+  const struct {
+    const char* what;
+    Bytes file;
+    const char* format;  // null: none
+  } cases[] = {
+      {"PNG", png, "PNG"},
+      {"PCX", testkit::makePcx256(2, 2, Bytes(4, 1)), "PCX"},
+      {"a broken PCX is still PCX", Bytes(20, 10), "PCX"},
+      {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, nullptr},
+      {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}, nullptr},
+      {"PNG's signature cut short", Bytes(png.begin(), png.begin() + 7), nullptr},
+      {"empty", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const kit::PictureFormat* format = kit::pictureFormatOf(c.file);
+    EXPECT_EQ(format ? format->name : "none", c.format ? c.format : "none") << c.what;
+  }
+  testkit::Sandbox box;
+  box.write("x.gif", cases[3].file);
+  std::vector<std::string> notes;
+  const std::string formats = kit::pngSupported() ? "PNG or PCX" : "PCX";
+  const kit::Result<kit::ColourPicture> colour = kit::loadColourPicture(box.path("x.gif").string(), notes);
+  ASSERT_FALSE(colour);
+  EXPECT_EQ(colour.reason(), "'" + box.path("x.gif").string() + "' is not a picture the kit reads (" + formats + ")");
+  const kit::Result<kit::PictureReader> indexed = kit::openPicture(box.path("x.gif").string());
+  ASSERT_FALSE(indexed);
+  EXPECT_EQ(indexed.reason(), colour.reason());
+}

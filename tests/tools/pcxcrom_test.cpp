@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "picture/png.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 
@@ -177,8 +178,10 @@ TEST(PcxcromCli, RefusalsWriteNothing) {
       {"missing picture", {"64", "none.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner,
        "pcxcrom: cannot read picture 'none.pcx': no such file\n"},
       {"not a picture", {"64", "c1.rom", "c2.rom", "x.rom", "p.pal"}, Banner,
-       "pcxcrom: note: 'x.rom' does not exist yet, but its partner 'c2.rom' does: a new image of zeros is begun for it\n"
-       "pcxcrom: cannot read picture 'c1.rom': not a PCX file\n"},
+       std::string("pcxcrom: note: 'x.rom' does not exist yet, but its partner 'c2.rom' does: a new image of zeros is "
+                   "begun for it\n"
+                   "pcxcrom: 'c1.rom' is not a picture the kit reads (") +
+           (kit::pngSupported() ? "PNG or " : "") + "PCX)\n"},
       {"offset past the end", {"1048512", "two.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner,
        "pcxcrom: no room for the picture's 2 tiles at offset 1048512: the 1048576-byte image has room for 1 "
        "tiles there\n"},
