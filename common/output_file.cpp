@@ -244,6 +244,12 @@ Status writeAllOrNothing(std::span<const OutputBytes> outputs) {
     Result<OutputFile> file = OutputFile::create(output.what, output.name);
     if (!file) return file.failure();
     if (Status written = file->write(output.bytes); !written) return written;
+    static const std::uint8_t zero[65536] = {};
+    for (std::uint64_t left = output.zeros; left > 0;) {
+      const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof zero));
+      if (Status written = file->write({zero, piece}); !written) return written;
+      left -= piece;
+    }
     files.push_back(std::move(*file));
   }
   // Every new content is written; flush and close them all before any

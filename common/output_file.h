@@ -80,11 +80,13 @@ class WriteLock {
   std::vector<int> locks_;
 };
 
-// One file of a run's outputs.
+// One file of a run's outputs: its bytes, then `zeros` zero bytes (the
+// blank end of a ROM image need not be held).
 struct OutputBytes {
   std::string what;
   std::string name;
   std::span<const std::uint8_t> bytes;
+  std::uint64_t zeros = 0;
 };
 
 // Writes every output to its temporary file and, only when all are written

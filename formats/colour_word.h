@@ -25,12 +25,16 @@ constexpr std::uint8_t channel5Of(std::uint8_t v) { return static_cast<std::uint
 // A channel of 5 bits drawn with 8: its high bits repeated below.
 constexpr std::uint8_t channel8Of(std::uint8_t c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); }
 
+// The word of 5-bit red, green and blue; the dark bit is 0.
+constexpr ColourWord colourWordOfChannels(unsigned r, unsigned g, unsigned b) {
+  return ColourWord{static_cast<std::uint16_t>((r & 1) << 14 | (g & 1) << 13 | (b & 1) << 12 | (r >> 1) << 8 |
+                                               (g >> 1) << 4 | (b >> 1))};
+}
+
 // The word of 8-bit red, green and blue, each rounded to 5 bits: the rule of
 // gfxbuild. The dark bit is 0.
 constexpr ColourWord colourWordOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  const int r = channel5Of(red), g = channel5Of(green), b = channel5Of(blue);
-  return ColourWord{static_cast<std::uint16_t>((r & 1) << 14 | (g & 1) << 13 | (b & 1) << 12 | (r >> 1) << 8 |
-                                               (g >> 1) << 4 | (b >> 1))};
+  return colourWordOfChannels(channel5Of(red), channel5Of(green), channel5Of(blue));
 }
 
 // The word of a picture palette entry of 6-bit red, green and blue, each

@@ -16,10 +16,12 @@ Result<BuiltRom> romOf(const RomOutput& output, const PlacedLayer& layer, const 
   const TileKindInfo& kind = tileKind(output.kind->tiles);
   const Result<std::uint64_t> bytes = output.kind->fileBytes(layer.tilesUsed, d);
   if (!bytes) return bytes.failure();
-  BuiltRom rom{output.kind, std::vector<Bytes>(kind.files, Bytes(static_cast<std::size_t>(*bytes), 0))};
+  BuiltRom rom{output.kind, {}, *bytes};
+  const std::size_t used = std::size_t{layer.tiles.tiles()} * kind.tileBytes;
+  for (std::size_t f = 0; f < kind.files; ++f) rom.files.emplace_back(used, 0);
   std::vector<std::uint8_t*> at(kind.files);
-  for (std::uint32_t t = 0; t < layer.tiles.tiles(); ++t) {
-    for (std::size_t f = 0; f < kind.files; ++f) at[f] = &rom.files[f][t * kind.tileBytes];
+  for (const std::uint32_t t : layer.tiles.numbers()) {
+    for (std::size_t f = 0; f < kind.files; ++f) at[f] = &rom.files[f][std::size_t{t} * kind.tileBytes];
     kind.encode(layer.tiles.at(t), at.data());
   }
   return rom;

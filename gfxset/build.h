@@ -17,9 +17,12 @@
 // numbered, and the bytes of every ROM and of the palette file.
 namespace kit {
 
+// A ROM's files: the bytes up to the last tile used, and how long each file
+// is, the rest zeros (blank tiles).
 struct BuiltRom {
   const RomKind* kind = nullptr;
   std::vector<Bytes> files;  // in the order of the description's names
+  std::uint64_t fileBytes = 0;
 };
 
 struct BuiltSet {

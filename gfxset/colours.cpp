@@ -16,8 +16,6 @@ std::string position(const TileAt& at) {
   return out;
 }
 
-ColourWord wordOfPixel(const std::uint8_t* rgba) { return colourWordOf(rgba[0], rgba[1], rgba[2]); }
-
 std::string tileName(const SourceAsset& asset, const Unit& unit) {
   return asset.label + ": the tile at " + position(unit.tiles[0]) + " of '" + asset.description->picture + "'" +
          (unit.tiles.size() > 1 ? " (with its phases)" : "");
@@ -57,18 +55,26 @@ UnitColours measure(const SourceAsset& asset, const Unit& unit) {
     }
     return out;
   }
+  // Each colour once: a bit for every word marks the ones seen, and is
+  // cleared again for the next unit.
+  static thread_local std::vector<std::uint64_t> seen(65536 / 64, 0);
   ColourSet& words = out.colours;
   for (const TileAt& at : unit.tiles) {
     for (int y = 0; y < side; ++y) {
-      const std::uint8_t* row =
-          &p.pixels[4 * (static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x))];
+      const std::uint16_t* row = &asset.words[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
       for (int x = 0; x < side; ++x) {
-        if (row[4 * x + 3] >= 128) words.push_back(wordOfPixel(&row[4 * x]));
+        const std::uint16_t w = row[x];
+        std::uint64_t& bits = seen[w >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (w & 63);
+        if (bits & bit) continue;
+        bits |= bit;
+        words.push_back(ColourWord{w});
       }
     }
   }
+  for (const ColourWord& w : words) seen[w.bits >> 6] = 0;
+  words.erase(std::remove(words.begin(), words.end(), ColourWord{TransparentWord}), words.end());
   std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
   out.blank = words.empty();
   if (words.size() > PaletteColours) {
     throw Refusal{tileName(asset, unit) + " has " + std::to_string(words.size()) +
@@ -94,26 +100,24 @@ void colourNumbers(const SourceAsset& asset, const TileAt& at, const PaletteWord
   const ColourPicture& p = asset.picture;
   const int side = asset.rules->side;
   const std::size_t width = static_cast<std::size_t>(p.width);
-  for (int y = 0; y < side; ++y) {
-    const std::size_t row = static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x);
-    std::uint8_t* out = block + y * side;
-    if (p.indexed) {
-      for (int x = 0; x < side; ++x) out[x] = p.pixels[row + static_cast<std::size_t>(x)] % 16;
-      continue;
+  if (p.indexed) {
+    for (int y = 0; y < side; ++y) {
+      const std::uint8_t* row = &p.pixels[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
+      for (int x = 0; x < side; ++x) block[y * side + x] = row[x] % 16;
     }
-    for (int x = 0; x < side; ++x) {
-      const std::uint8_t* rgba = &p.pixels[4 * (row + static_cast<std::size_t>(x))];
-      out[x] = 0;
-      if (rgba[3] < 128) continue;
-      const ColourWord word = wordOfPixel(rgba);
-      for (std::uint8_t c = 1; c < 16; ++c) {
-        if (palette[c] == word) {
-          out[x] = c;
-          break;
-        }
-      }
-    }
+    return;
   }
+  // Each word's colour number, the lowest where a palette holds a word
+  // twice; every other word (transparency among them) is colour 0. The
+  // table is cleared again after.
+  static thread_local std::vector<std::uint8_t> number(65536, 0);
+  for (std::uint8_t c = 15; c >= 1; --c) number[palette[c].bits] = c;
+  number[TransparentWord] = 0;
+  for (int y = 0; y < side; ++y) {
+    const std::uint16_t* row = &asset.words[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
+    for (int x = 0; x < side; ++x) block[y * side + x] = number[row[x]];
+  }
+  for (std::uint8_t c = 1; c < 16; ++c) number[palette[c].bits] = 0;
 }
 
 }  // namespace kit

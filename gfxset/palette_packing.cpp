@@ -153,25 +153,29 @@ ColourSetPacking packColourSets(const std::vector<ColourSet>& given, const std::
   return packing;
 }
 
-std::size_t packingLowerBound(const std::vector<ColourSet>& given) {
+std::size_t packingLowerBound(const std::vector<ColourSet>& given, std::size_t most) {
   ColourSet all;
   for (const ColourSet& s : given) all.insert(all.end(), s.begin(), s.end());
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
   const std::size_t byColours = (all.size() + PaletteColours - 1) / PaletteColours;
+  if (byColours > most) return byColours;
 
   // Sets that pairwise overflow a palette each need their own: gather such a
-  // group greedily, largest sets first.
-  std::vector<ColourSet> sets = given;
-  std::sort(sets.begin(), sets.end());
-  sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  // group greedily, largest sets first, until it passes `most`.
+  std::vector<const ColourSet*> sets;
+  for (const ColourSet& s : given) sets.push_back(&s);
+  std::sort(sets.begin(), sets.end(), [](const ColourSet* a, const ColourSet* b) { return *a < *b; });
+  sets.erase(std::unique(sets.begin(), sets.end(), [](const ColourSet* a, const ColourSet* b) { return *a == *b; }),
+             sets.end());
   std::stable_sort(sets.begin(), sets.end(),
-                   [](const ColourSet& a, const ColourSet& b) { return a.size() > b.size(); });
+                   [](const ColourSet* a, const ColourSet* b) { return a->size() > b->size(); });
   std::vector<const ColourSet*> apart;
-  for (const ColourSet& s : sets) {
+  for (const ColourSet* s : sets) {
+    if (apart.size() > most) break;
     if (std::all_of(apart.begin(), apart.end(),
-                    [&](const ColourSet* other) { return unionSize(*other, s) > PaletteColours; })) {
-      apart.push_back(&s);
+                    [&](const ColourSet* other) { return unionSize(*other, *s) > PaletteColours; })) {
+      apart.push_back(s);
     }
   }
   return std::max(byColours, apart.size());

@@ -27,7 +27,8 @@ ColourSetPacking packColourSets(const std::vector<ColourSet>& sets, const std::v
 
 // A number of palettes that no packing of `sets` goes below: the larger of
 // all the colours over 15, and a group of sets no two of which fit one
-// palette together.
-std::size_t packingLowerBound(const std::vector<ColourSet>& sets);
+// palette together. The counting stops once it passes `most`: whatever it
+// returns above `most` means "more than `most`".
+std::size_t packingLowerBound(const std::vector<ColourSet>& sets, std::size_t most = SIZE_MAX);
 
 }  // namespace kit

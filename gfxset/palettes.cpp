@@ -8,6 +8,14 @@
 
 namespace kit {
 
+namespace {
+
+// The palettes of the hardware, and those the fix layer reaches.
+constexpr std::size_t MostPalettes = 256;
+constexpr std::size_t FixReach = FixPalettes;
+
+}  // namespace
+
 Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vector<UnitColours>& colours) {
   const std::vector<Unit>& units = sources.units;
   std::map<PaletteWords, std::size_t> bankIndex;
@@ -43,6 +51,23 @@ Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vect
     setForFix.push_back(fix);
     setUnits.push_back(i);
   }
+  // Refused at once when no packing could fit, before any packing is tried:
+  // tiles that need a palette each would otherwise be packed one by one.
+  const std::size_t fixBanks = static_cast<std::size_t>(std::count(bankForFix.begin(), bankForFix.end(), true));
+  std::vector<ColourSet> fixSets;
+  for (std::size_t s = 0; s < sets.size(); ++s) {
+    if (setForFix[s]) fixSets.push_back(sets[s]);
+  }
+  const std::size_t fixNeed = fixBanks + packingLowerBound(fixSets, FixReach);
+  if (fixNeed > FixReach) {
+    return Failure{"the fix cells need at least " + std::to_string(fixNeed) +
+                   " palettes, and the fix layer reaches only palettes 0 to 15"};
+  }
+  const std::size_t bound = packingLowerBound(sets, MostPalettes);
+  if (banks.size() + bound > MostPalettes) {
+    return Failure{"the set needs at least " + std::to_string(banks.size() + bound) + " palettes; the Neo Geo has " +
+                   std::to_string(MostPalettes)};
+  }
   const ColourSetPacking packing = packColourSets(sets, setForFix);
 
   // The order: fix banks, packed fix palettes, the other banks, the other packed.
@@ -69,11 +94,11 @@ Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vect
   const std::size_t fixPalettes = words.size();
   addBanks(false);
   addPacked(packing.fixPalettes, packing.palettes.size());
-  if (fixPalettes > FixPalettes) {
+  if (fixPalettes > FixReach) {
     return Failure{"the fix cells need " + std::to_string(fixPalettes) +
                    " palettes, and the fix layer reaches only palettes 0 to 15"};
   }
-  if (words.size() > 256) {
+  if (words.size() > MostPalettes) {
     return Failure{"the set needs " + std::to_string(words.size()) + " palettes; the Neo Geo has 256"};
   }
   if (words.empty()) words.push_back(PaletteWords{});
@@ -85,7 +110,7 @@ Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vect
     if (inBank[i]) out.paletteOf[i] = bankPalette[*inBank[i]];
   }
   for (std::size_t s = 0; s < setUnits.size(); ++s) out.paletteOf[setUnits[s]] = packedPalette[packing.paletteOf[s]];
-  out.lowerBound = banks.size() + packingLowerBound(sets);
+  out.lowerBound = banks.size() + bound;
   return out;
 }
 

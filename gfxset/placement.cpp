@@ -86,6 +86,12 @@ class Placer {
     }
     out_.maps.resize(assets.size());
     out_.assets.resize(assets.size());
+    std::size_t tiles = 1;  // the blank tile
+    for (std::size_t a : assets) {
+      const SourceAsset& asset = sources_.assets[a];
+      tiles += asset.unitCount * std::max(1, asset.description->autoAnimation);
+    }
+    out_.tiles.reserve(tiles);
     for (const bool fixedPlace : {true, false}) {
       for (std::size_t i = 0; i < assets.size(); ++i) {
         const SourceAsset& a = sources_.assets[assets[i]];

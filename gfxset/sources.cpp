@@ -1,6 +1,9 @@
 #include "gfxset/sources.h"
 
 #include <algorithm>
+#include <array>
+
+#include "formats/colour_word.h"
 
 namespace kit {
 
@@ -34,15 +37,60 @@ void cut(SourceAsset& a, std::vector<Unit>& units, std::size_t assetIndex) {
   a.unitCount = units.size() - a.firstUnit;
 }
 
+// A picture as the set holds it, taken row by row from its reader: an
+// indexed picture's indices as they are, a true-colour picture's pixels as
+// colour words, each channel rounded to 5 bits through a table of the 256
+// values; the picture's own red, green, blue and alpha are never held whole.
+class SourceRows : public PictureRows {
+ public:
+  explicit SourceRows(SourceAsset& asset) : asset_(asset) {}
+
+  Status shape(const ColourPicture& shape) override {
+    ColourPicture& p = asset_.picture;
+    p = shape;
+    width_ = static_cast<std::size_t>(shape.width);
+    const std::size_t pixels = width_ * static_cast<std::size_t>(shape.height);
+    if (p.indexed) {
+      p.pixels.resize(pixels);
+    } else {
+      asset_.words.resize(pixels);
+    }
+    return {};
+  }
+
+  void row(std::int32_t y, const std::uint8_t* pixels) override {
+    const std::size_t at = static_cast<std::size_t>(y) * width_;
+    if (asset_.picture.indexed) {
+      std::copy_n(pixels, width_, asset_.picture.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+      return;
+    }
+    static const std::array<std::uint8_t, 256> five = [] {
+      std::array<std::uint8_t, 256> t{};
+      for (int v = 0; v < 256; ++v) t[static_cast<std::size_t>(v)] = channel5Of(static_cast<std::uint8_t>(v));
+      return t;
+    }();
+    std::uint16_t* words = asset_.words.data() + at;
+    for (std::size_t x = 0; x < width_; ++x, pixels += 4) {
+      const ColourWord word = colourWordOfChannels(five[pixels[0]], five[pixels[1]], five[pixels[2]]);
+      words[x] = pixels[3] >= 128 ? word.bits : TransparentWord;
+    }
+  }
+
+ private:
+  SourceAsset& asset_;
+  std::size_t width_ = 0;
+};
+
 SourceAsset load(const SetDescription& d, const AssetDescription& given, std::vector<std::string>& notes) {
   SourceAsset a;
   a.description = &given;
   a.rules = &layerRules(given.layer);
   const LayerRules& rules = *a.rules;
   a.label = given.where + ": " + std::string(rules.name) + " '" + given.name + "'";
-  Result<ColourPicture> picture = loadColourPicture(inFolder(d, given.picture), notes);
-  if (!picture) throw Refusal{a.label + ": " + picture.reason()};
-  a.picture = std::move(*picture);
+  SourceRows rows(a);
+  if (Status read = readColourPicture(inFolder(d, given.picture), rows, notes); !read) {
+    throw Refusal{a.label + ": " + read.reason()};
+  }
   const ColourPicture& p = a.picture;
   a.width = given.unitWidth ? given.unitWidth : p.width;
   a.height = given.unitHeight ? given.unitHeight : p.height;

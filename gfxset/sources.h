@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/zeroed_block.h"
 #include "gfxset/layers.h"
 #include "gfxset/set_description.h"
 #include "picture/colour_picture.h"
@@ -24,11 +25,19 @@ struct Unit {
   std::vector<TileAt> tiles;
 };
 
+// A true-colour pixel that is transparent (alpha below 128), among colour
+// words, which never have all their bits set.
+inline constexpr std::uint16_t TransparentWord = 0xFFFF;
+
 struct SourceAsset {
   const AssetDescription* description = nullptr;
   const LayerRules* rules = nullptr;
   std::string label;                   // "game.toml:7: sprite 'hero'"
+  // An indexed picture keeps its indices and palette; a true-colour one is
+  // held as the colour word of each pixel (`words`, TransparentWord where
+  // it is transparent), its own pixels let go.
   ColourPicture picture;
+  LargeVector<std::uint16_t> words;
   std::int32_t width = 0, height = 0;  // of a frame or a cell
   std::int32_t across = 0, down = 0;   // frames or cells in the picture
   std::size_t firstUnit = 0, unitCount = 0;  // its units, in the map's order

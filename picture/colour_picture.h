@@ -19,10 +19,39 @@ struct ColourPicture {
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
 };
 
+// A picture taken row by row as it is decoded, so that a reader need not
+// hold it whole in the decoder's form: first its shape (the size, whether it
+// is indexed, and an indexed picture's palette, `pixels` still empty), then
+// every row from the top, an indexed picture's indices or a true-colour
+// picture's red, green, blue and alpha.
+class PictureRows {
+ public:
+  virtual ~PictureRows() = default;
+  // A failure stops the reading.
+  virtual Status shape(const ColourPicture& shape) = 0;
+  virtual void row(std::int32_t y, const std::uint8_t* pixels) = 0;
+};
+
+// Rows kept whole in a ColourPicture.
+class KeptRows : public PictureRows {
+ public:
+  explicit KeptRows(ColourPicture& picture) : picture_(picture) {}
+  Status shape(const ColourPicture& shape) override;
+  void row(std::int32_t y, const std::uint8_t* pixels) override;
+
+ private:
+  ColourPicture& picture_;
+  std::size_t rowBytes_ = 0;
+};
+
 // Reads a PCX picture or a PNG picture of any colour type (indexed, grey or
-// RGB, with or without alpha). The failure reads "cannot read picture
-// '<name>': <why>"; what the reading noticed of a damaged file goes to
-// `notes`, named.
+// RGB, with or without alpha) into `rows`. The failure reads "cannot read
+// picture '<name>': <why>", or "'<name>' is not a picture the kit reads
+// (PNG or PCX)"; what the reading noticed of a damaged file goes to `notes`,
+// named.
+Status readColourPicture(const std::string& name, PictureRows& rows, std::vector<std::string>& notes);
+
+// The same, the whole picture kept.
 Result<ColourPicture> loadColourPicture(const std::string& name, std::vector<std::string>& notes);
 
 }  // namespace kit

@@ -49,18 +49,23 @@ bool always() { return true; }
 
 bool isPcx(std::span<const std::uint8_t> file) { return !file.empty() && file[0] == 10; }
 
-Status decodeColourPcx(std::span<const std::uint8_t> file, ColourPicture& picture, std::vector<std::string>& notes) {
-  Result<PcxRows> rows = PcxRows::open(file);
-  if (!rows) return rows.failure();
-  picture.width = rows->width();
-  picture.height = rows->height();
-  picture.indexed = true;
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
-  rows->read(picture.height, picture.pixels.data());
+Status decodeColourPcx(std::span<const std::uint8_t> file, PictureRows& rows, std::vector<std::string>& notes) {
+  Result<PcxRows> pcx = PcxRows::open(file);
+  if (!pcx) return pcx.failure();
+  ColourPicture shape;
+  shape.width = pcx->width();
+  shape.height = pcx->height();
+  shape.indexed = true;
   for (std::size_t i = 0; i < 256; ++i) {
-    for (std::size_t c = 0; c < 3; ++c) picture.palette[i][c] = rows->fullPalette()[3 * i + c];
+    for (std::size_t c = 0; c < 3; ++c) shape.palette[i][c] = pcx->fullPalette()[3 * i + c];
   }
-  for (std::string& note : rows->notes()) notes.push_back(std::move(note));
+  if (Status taken = rows.shape(shape); !taken) return taken;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(shape.width));
+  for (std::int32_t y = 0; y < shape.height; ++y) {
+    pcx->read(1, row.data());
+    rows.row(y, row.data());
+  }
+  for (std::string& note : pcx->notes()) notes.push_back(std::move(note));
   return {};
 }
 
@@ -70,8 +75,8 @@ Result<std::unique_ptr<IndexedRows>> pcxRows(std::span<const std::uint8_t> file)
   return std::unique_ptr<IndexedRows>(std::make_unique<PcxIndexedRows>(std::move(*rows)));
 }
 
-Status decodePngPicture(std::span<const std::uint8_t> file, ColourPicture& picture, std::vector<std::string>&) {
-  return decodeColourPng(file, picture);
+Status decodePngPicture(std::span<const std::uint8_t> file, PictureRows& rows, std::vector<std::string>&) {
+  return decodeColourPngRows(file, rows);
 }
 
 Result<std::unique_ptr<IndexedRows>> pngRows(std::span<const std::uint8_t> file) {
@@ -148,17 +153,34 @@ Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::strin
   return image;
 }
 
-Result<ColourPicture> loadColourPicture(const std::string& name, std::vector<std::string>& notes) {
+Status readColourPicture(const std::string& name, PictureRows& rows, std::vector<std::string>& notes) {
   Result<Bytes> read = readRegularFile(name, PictureFileLimit);
   if (!read) return fileFailure("cannot read picture", name, read.failure());
   const PictureFormat* format = pictureFormatOf(*read);
   if (format == nullptr) return notAPicture(name);
-  ColourPicture picture;
   std::vector<std::string> found;
-  if (Status decoded = format->decode(*read, picture, found); !decoded) {
+  if (Status decoded = format->decode(*read, rows, found); !decoded) {
     return fileFailure("cannot read picture", name, decoded.failure());
   }
   for (std::string& note : found) notes.push_back("'" + name + "': " + std::move(note));
+  return {};
+}
+
+Status KeptRows::shape(const ColourPicture& shape) {
+  picture_ = shape;
+  rowBytes_ = static_cast<std::size_t>(shape.width) * (shape.indexed ? 1 : 4);
+  picture_.pixels.resize(rowBytes_ * static_cast<std::size_t>(shape.height));
+  return {};
+}
+
+void KeptRows::row(std::int32_t y, const std::uint8_t* pixels) {
+  std::memcpy(picture_.pixels.data() + static_cast<std::size_t>(y) * rowBytes_, pixels, rowBytes_);
+}
+
+Result<ColourPicture> loadColourPicture(const std::string& name, std::vector<std::string>& notes) {
+  ColourPicture picture;
+  KeptRows kept(picture);
+  if (Status read = readColourPicture(name, kept, notes); !read) return read.failure();
   return picture;
 }
 

@@ -40,9 +40,8 @@ struct PictureFormat {
   bool (*recognise)(std::span<const std::uint8_t> file);
   // False when this build cannot read the format (a PNG without libpng).
   bool (*supported)();
-  // The whole picture in its colours (every frame, and the format's names
-  // and timings where it has them).
-  Status (*decode)(std::span<const std::uint8_t> file, ColourPicture& picture, std::vector<std::string>& notes);
+  // The picture in its colours, row by row.
+  Status (*decode)(std::span<const std::uint8_t> file, PictureRows& rows, std::vector<std::string>& notes);
   // Its palette indices row by row, for the picture converters; null when
   // the format holds no indexed picture. The file's bytes must outlive them.
   Result<std::unique_ptr<IndexedRows>> (*indexedRows)(std::span<const std::uint8_t> file);

@@ -36,6 +36,10 @@ Status decodeColourPng(std::span<const std::uint8_t>, ColourPicture&, std::int64
   return Failure{"this build of the kit reads no PNG pictures; save the picture as PCX"};
 }
 
+Status decodeColourPngRows(std::span<const std::uint8_t>, PictureRows&, std::int64_t) {
+  return Failure{"this build of the kit reads no PNG pictures; save the picture as PCX"};
+}
+
 Status encodeIndexedPng(std::uint32_t, std::uint32_t, const PngPalette&, bool, int, const PngRowSource&,
                         const PngSink&) {
   return Failure{"this build of the kit writes no PNG pictures"};
@@ -70,6 +74,8 @@ struct PngRead : PngSession {
   std::span<const std::uint8_t> file;
   std::size_t at = 0;
   std::vector<png_bytep> rows;
+  std::vector<std::uint8_t> pixels;  // the row in hand, or the whole of an interlaced picture
+  ColourPicture shape;
 };
 
 void readBytes(png_structp png, png_bytep to, png_size_t size) {
@@ -127,8 +133,9 @@ bool readIndexed(png_structp png, png_infop info, PngRead& read, IndexedImage& i
   return true;
 }
 
-// Reads any PNG: indexed pictures as indices, all others as RGBA.
-bool readColour(png_structp png, png_infop info, PngRead& read, ColourPicture& picture, std::int64_t maxPixels) {
+// Reads any PNG into `rows`: indexed pictures as indices, all others as
+// RGBA, a row at a time (an interlaced picture is decoded whole first).
+bool readColour(png_structp png, png_infop info, PngRead& read, PictureRows& rows, std::int64_t maxPixels) {
   if (setjmp(png_jmpbuf(png))) return false;
   readHeader(png, info, read);
   const png_uint_32 width = png_get_image_width(png, info);
@@ -138,8 +145,9 @@ bool readColour(png_structp png, png_infop info, PngRead& read, ColourPicture& p
     return false;
   }
   const int type = png_get_color_type(png, info);
-  picture.indexed = type == PNG_COLOR_TYPE_PALETTE;
-  if (picture.indexed) {
+  ColourPicture& shape = read.shape;
+  shape.indexed = type == PNG_COLOR_TYPE_PALETTE;
+  if (shape.indexed) {
     png_set_packing(png);
   } else {
     png_set_expand(png);  // low bit depths to 8, a tRNS colour to alpha
@@ -147,30 +155,41 @@ bool readColour(png_structp png, png_infop info, PngRead& read, ColourPicture& p
     png_set_gray_to_rgb(png);
     if ((type & PNG_COLOR_MASK_ALPHA) == 0) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   }
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const std::size_t bytesPerPixel = picture.indexed ? 1 : 4;
+  const std::size_t bytesPerPixel = shape.indexed ? 1 : 4;
   if (png_get_rowbytes(png, info) != width * bytesPerPixel) {
     read.stopped = Failure{"the PNG's rows are not of the expected size"};
     return false;
   }
-  picture.width = static_cast<std::int32_t>(width);
-  picture.height = static_cast<std::int32_t>(height);
-  picture.pixels.assign(static_cast<std::size_t>(width) * height * bytesPerPixel, 0);
-  read.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    read.rows[y] = picture.pixels.data() + static_cast<std::size_t>(y) * width * bytesPerPixel;
-  }
-  png_read_image(png, read.rows.data());
-  png_read_end(png, nullptr);
-  picture.palette = {};
+  shape.width = static_cast<std::int32_t>(width);
+  shape.height = static_cast<std::int32_t>(height);
   png_colorp palette = nullptr;
   int entries = 0;
-  if (picture.indexed && png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE) {
+  if (shape.indexed && png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE) {
     for (int i = 0; i < std::min(entries, 256); ++i) {
-      picture.palette[static_cast<std::size_t>(i)] = {palette[i].red, palette[i].green, palette[i].blue};
+      shape.palette[static_cast<std::size_t>(i)] = {palette[i].red, palette[i].green, palette[i].blue};
     }
   }
+  if (Status taken = rows.shape(shape); !taken) {
+    read.stopped = taken.failure();
+    return false;
+  }
+  const std::size_t rowBytes = std::size_t{width} * bytesPerPixel;
+  if (passes > 1) {
+    read.pixels.assign(rowBytes * height, 0);
+    read.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) read.rows[y] = read.pixels.data() + y * rowBytes;
+    png_read_image(png, read.rows.data());
+    for (png_uint_32 y = 0; y < height; ++y) rows.row(static_cast<std::int32_t>(y), read.rows[y]);
+  } else {
+    read.pixels.assign(rowBytes, 0);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, read.pixels.data(), nullptr);
+      rows.row(static_cast<std::int32_t>(y), read.pixels.data());
+    }
+  }
+  png_read_end(png, nullptr);
   return true;
 }
 
@@ -307,10 +326,15 @@ Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::i
   });
 }
 
-Status decodeColourPng(std::span<const std::uint8_t> file, ColourPicture& picture, std::int64_t maxPixels) {
+Status decodeColourPngRows(std::span<const std::uint8_t> file, PictureRows& rows, std::int64_t maxPixels) {
   return decodeWith(file, [&](png_structp png, png_infop info, PngRead& read) {
-    return readColour(png, info, read, picture, maxPixels);
+    return readColour(png, info, read, rows, maxPixels);
   });
+}
+
+Status decodeColourPng(std::span<const std::uint8_t> file, ColourPicture& picture, std::int64_t maxPixels) {
+  KeptRows kept(picture);
+  return decodeColourPngRows(file, kept, maxPixels);
 }
 
 Status encodeIndexedPng(std::uint32_t width, std::uint32_t height, const PngPalette& palette, bool transparent,

@@ -32,6 +32,11 @@ Status decodePng(std::span<const std::uint8_t> file, IndexedImage& image, std::i
 Status decodeColourPng(std::span<const std::uint8_t> file, ColourPicture& picture,
                        std::int64_t maxPixels = MaxPicturePixels);
 
+// The same, row by row into `rows`: one row at a time is held, but for an
+// interlaced PNG, which is decoded whole first.
+Status decodeColourPngRows(std::span<const std::uint8_t> file, PictureRows& rows,
+                           std::int64_t maxPixels = MaxPicturePixels);
+
 // The 16 colours of a written PNG, 8 bits of red, green and blue each.
 using PngPalette = std::array<std::array<std::uint8_t, 3>, 16>;
 

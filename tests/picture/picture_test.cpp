@@ -434,7 +434,8 @@ TEST(PictureFormats, RecognisedByWhatTheFileHolds) {
   const std::string formats = kit::pngSupported() ? "PNG or PCX" : "PCX";
   const kit::Result<kit::ColourPicture> colour = kit::loadColourPicture(box.path("x.gif").string(), notes);
   ASSERT_FALSE(colour);
-  EXPECT_EQ(colour.reason(), "'" + box.path("x.gif").string() + "' is not a picture the kit reads (" + formats + ")");
+  const std::string name = box.path("x.gif").string();
+  EXPECT_EQ(colour.reason(), std::string(1, '\'').append(name).append("' is not a picture the kit reads (" + formats + ")"));
   const kit::Result<kit::PictureReader> indexed = kit::openPicture(box.path("x.gif").string());
   ASSERT_FALSE(indexed);
   EXPECT_EQ(indexed.reason(), colour.reason());

@@ -612,7 +612,8 @@ TEST(Gfxbuild, FixTilesTakeTheFirstSixteenPalettes) {
   box.write("font.png", tiles(17, 8, 0));
   const auto refused = box.run("gfxbuild", {"game.toml"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "gfxbuild: the fix cells need 17 palettes, and the fix layer reaches only palettes 0 to 15\n");
+  EXPECT_EQ(refused.err,
+            "gfxbuild: the fix cells need at least 17 palettes, and the fix layer reaches only palettes 0 to 15\n");
 }
 
 TEST(Gfxbuild, PictureNamesCannotEndACommentOfTheCode) {

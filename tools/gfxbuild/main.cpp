@@ -1,5 +1,6 @@
 // gfxbuild: builds a game's graphics from one description: the sprite ROM
 // pair, the fix ROM, the palettes, the code that places them, and a map.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -34,9 +35,13 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 // True when the file holds exactly these bytes already.
-bool holds(const std::string& name, std::span<const std::uint8_t> bytes) {
-  const kit::Result<kit::Bytes> read = kit::readRegularFile(name, bytes.size() + 1, kit::OverLimit::Cut);
-  return read && read->size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), read->begin());
+bool holds(const std::string& name, const kit::OutputContent& content) {
+  const std::span<const std::uint8_t> bytes = content.view();
+  const std::uint64_t size = bytes.size() + content.zeros;
+  const kit::Result<kit::Bytes> read = kit::readRegularFile(name, size + 1, kit::OverLimit::Cut);
+  return read && read->size() == size && std::equal(bytes.begin(), bytes.end(), read->begin()) &&
+         std::all_of(read->begin() + static_cast<std::ptrdiff_t>(bytes.size()), read->end(),
+                     [](std::uint8_t b) { return b == 0; });
 }
 
 // "1 asset", "3 assets".
@@ -70,7 +75,7 @@ void printReport(const kit::BuiltSet& set) {
   for (std::size_t r = 0; r < set.roms.size(); ++r) {
     const kit::BuiltRom& rom = set.roms[r];
     const kit::RomMap& mapped = set.map.roms[r];
-    const std::uint64_t bytes = rom.files[0].size();
+    const std::uint64_t bytes = rom.fileBytes;
     const std::uint64_t capacity = bytes / kit::tileKind(rom.kind->tiles).tileBytes;
     if (rom.kind->layer == kit::Layer::Sprite) {
       std::printf("%s: %u of %llu tiles in 2 x %llu bytes (%s)\n", std::string(rom.kind->what).c_str(), mapped.tiles,
@@ -158,11 +163,11 @@ int run(int argc, char** argv) {
     kit::WriteLock lock(Tool, names);
     std::vector<kit::OutputBytes> changed;
     for (const Output& o : named) {
-      if (holds(o.path, o.content.view())) {
+      if (holds(o.path, o.content)) {
         unchanged.push_back(o.name);
         continue;
       }
-      changed.push_back({std::string(o.row->what), o.path, o.content.view()});
+      changed.push_back({std::string(o.row->what), o.path, o.content.view(), o.content.zeros});
       written.push_back(o.name);
     }
     if (kit::Status done = kit::writeAllOrNothing(changed); !done) return kit::refuse(Tool, done.failure());

@@ -9,7 +9,7 @@ namespace {
 
 OutputContent romFile(const OutputRow& row, const Description&, const BuiltSet& set) {
   for (const BuiltRom& rom : set.roms) {
-    if (rom.kind->name == row.rom) return {{}, rom.files[row.file]};
+    if (rom.kind->name == row.rom) return {{}, rom.files[row.file], rom.fileBytes - rom.files[row.file].size()};
   }
   return {};
 }

@@ -13,10 +13,12 @@
 // set. A ROM's files take their bytes from the set's ROM of that kind.
 namespace kit {
 
-// An output's bytes: text made for it, or bytes of the built set.
+// An output's bytes: text made for it, or bytes of the built set, and then
+// `zeros` zero bytes.
 struct OutputContent {
   std::string text;
   std::span<const std::uint8_t> bytes;
+  std::uint64_t zeros = 0;
   std::span<const std::uint8_t> view() const {
     return bytes.data() ? bytes : std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
