@@ -57,6 +57,7 @@ bench:
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKIT_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bin/kit_bench --benchmark_min_time=0.5
+	$(BENCH_DIR)/bin/kit_gfxset_bench --benchmark_min_time=0.5
 	bench/run.sh $(BENCH_DIR)/bin $(BENCH_DIR)/bin
 
 # Each libFuzzer target for FUZZ_SECONDS seconds (needs clang and libclang-rt-dev).

@@ -19,7 +19,7 @@
 #include "gfxset/placement.h"
 #include "gfxset/rom_kinds.h"
 #include "gfxset/sources.h"
-#include "picture/png.h"
+#include "bench/true_colour_tiles.h"
 
 namespace fs = std::filesystem;
 
@@ -35,34 +35,10 @@ const fs::path& inputs() {
   return dir;
 }
 
-// A true-colour PNG of side x side pixels whose 16x16 tiles are random
-// pixels of 16 colours, colour 0 transparent: every tile distinct.
+// The picture of side x side pixels of distinct random tiles.
 std::string randomTilesPng(int side) {
-  const std::string name = "tiles" + std::to_string(side) + ".png";
-  const fs::path path = inputs() / name;
-  if (fs::exists(path)) return path.string();
-  std::mt19937 random(17);
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    const unsigned c = random() % 16;
-    rgba[i] = static_cast<std::uint8_t>(c * 16);
-    rgba[i + 1] = static_cast<std::uint8_t>(255 - c * 12);
-    rgba[i + 2] = static_cast<std::uint8_t>(c * 7);
-    rgba[i + 3] = c == 0 ? 0 : 255;
-  }
-  std::ofstream out(path, std::ios::binary);
-  const kit::Status written = kit::encodeRgbaPng(
-      static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), 6,
-      [&](std::uint32_t y, std::uint8_t* row) -> kit::Status {
-        std::copy_n(&rgba[std::size_t{y} * static_cast<std::size_t>(side) * 4], static_cast<std::size_t>(side) * 4,
-                    row);
-        return {};
-      },
-      [&](const std::uint8_t* bytes, std::size_t size) -> kit::Status {
-        out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-        return {};
-      });
-  if (!written) std::fprintf(stderr, "%s\n", written.reason().c_str());
+  const fs::path path = inputs() / ("tiles" + std::to_string(side) + ".png");
+  if (!fs::exists(path)) kitbench::writeBytes(path.string(), kitbench::distinctTilesPng(side));
   return path.string();
 }
 

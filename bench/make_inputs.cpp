@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/true_colour_tiles.h"
 #include "support/pcx_writer.h"
 #include "support/test_data.h"
 
@@ -108,5 +109,15 @@ int main(int argc, char** argv) {
                                                 "frame_width = 64\nframe_height = 64\n");
   writeText(dir + "/tiles4096.toml", outputs + "[[sprite]]\nname = \"tiles\"\npicture = \"tiles4096.pcx\"\n"
                                                "frame_width = 1024\nframe_height = 512\n");
+  // True-colour pictures of 4,096 and 16,384 distinct tiles, and 16,384
+  // tiles that would need a palette each.
+  for (const int side : {1024, 2048}) {
+    const std::string name = "colour" + std::to_string(side * side / 256);
+    if (!kitbench::writeBytes(dir + "/" + name + ".png", kitbench::distinctTilesPng(side))) std::exit(1);
+    writeText(dir + "/" + name + ".toml", outputs + "[[sprite]]\nname = \"tiles\"\npicture = \"" + name +
+                                              ".png\"\nframe_width = 256\nframe_height = 256\n");
+  }
+  if (!kitbench::writeBytes(dir + "/crowded16384.png", kitbench::crowdedTilesPng(16384))) std::exit(1);
+  writeText(dir + "/crowded16384.toml", outputs + "[[sprite]]\nname = \"tiles\"\npicture = \"crowded16384.png\"\n");
   return 0;
 }

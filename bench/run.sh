@@ -77,6 +77,12 @@ compare "gfxbuild, 2000 frames of 64x64" /dev/null "g/c1.rom g/c2.rom g/pal.bin 
   "$bin/gfxbuild frames2000.toml >/dev/null" "cat frames2000.pcx >cat.out" cat "-"
 compare "gfxbuild, 4096 distinct tiles" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
   "$bin/gfxbuild tiles4096.toml >/dev/null" "cat tiles4096.pcx >cat.out" cat "well under 0.1 s"
+compare "gfxbuild, 4096 colour tiles" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
+  "$bin/gfxbuild colour4096.toml >/dev/null" "$bench/kit_decode_pictures colour4096.png" read "2x read, ~50 ms"
+compare "gfxbuild, 16384 colour tiles" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
+  "$bin/gfxbuild colour16384.toml >/dev/null" "$bench/kit_decode_pictures colour16384.png" read "2x read"
+compare "gfxbuild, refusing 16384 tiles" /dev/null "g/c1.rom" \
+  "$bin/gfxbuild crowded16384.toml >/dev/null 2>&1 || true" "$bench/kit_decode_pictures crowded16384.png" read "-"
 
 echo
 echo "Peak resident memory (KiB) for a small and a large input:"

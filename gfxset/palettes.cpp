@@ -1,6 +1,7 @@
 #include "gfxset/palettes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -35,21 +36,41 @@ Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vect
     return std::all_of(set.begin(), set.end(),
                        [&](ColourWord w) { return std::find(bank.begin() + 1, bank.end(), w) != bank.end(); });
   };
+  // Each distinct colour set once (per layer that needs it), in the order
+  // they first appear: tiles of the same colours are one question.
   std::vector<ColourSet> sets;
   std::vector<bool> setForFix;
-  std::vector<std::size_t> setUnits;
+  std::map<std::pair<ColourSet, bool>, std::size_t> setIndex;
   std::vector<std::optional<std::size_t>> inBank(units.size());
+  std::vector<std::size_t> setOfUnit(units.size(), SIZE_MAX);
+  std::vector<std::optional<std::size_t>> bankOfSet;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const UnitColours& c = colours[i];
     if (c.blank || c.bank) continue;
     const bool fix = sources.isFix(units[i]);
-    for (std::size_t b = 0; b < banks.size() && !inBank[i]; ++b) {
-      if ((!fix || bankForFix[b]) && holds(banks[b], c.colours)) inBank[i] = b;
+    auto [at, fresh] = setIndex.emplace(std::pair(c.colours, fix), bankOfSet.size());
+    if (fresh) {
+      std::optional<std::size_t> holder;
+      for (std::size_t b = 0; b < banks.size() && !holder; ++b) {
+        if ((!fix || bankForFix[b]) && holds(banks[b], c.colours)) holder = b;
+      }
+      bankOfSet.push_back(holder);
+      if (!holder) {
+        sets.push_back(c.colours);
+        setForFix.push_back(fix);
+      }
     }
-    if (inBank[i]) continue;
-    sets.push_back(c.colours);
-    setForFix.push_back(fix);
-    setUnits.push_back(i);
+    const std::size_t need = at->second;
+    if (bankOfSet[need]) {
+      inBank[i] = bankOfSet[need];
+    } else {
+      setOfUnit[i] = need;
+    }
+  }
+  // The packing's index of each set that is packed.
+  std::vector<std::size_t> packedIndex(bankOfSet.size(), SIZE_MAX);
+  for (std::size_t n = 0, p = 0; n < bankOfSet.size(); ++n) {
+    if (!bankOfSet[n]) packedIndex[n] = p++;
   }
   // Refused at once when no packing could fit, before any packing is tried:
   // tiles that need a palette each would otherwise be packed one by one.
@@ -109,7 +130,9 @@ Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vect
     if (colours[i].bank) out.paletteOf[i] = bankPalette[bankIndex.at(*colours[i].bank)];
     if (inBank[i]) out.paletteOf[i] = bankPalette[*inBank[i]];
   }
-  for (std::size_t s = 0; s < setUnits.size(); ++s) out.paletteOf[setUnits[s]] = packedPalette[packing.paletteOf[s]];
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (setOfUnit[i] != SIZE_MAX) out.paletteOf[i] = packedPalette[packing.paletteOf[packedIndex[setOfUnit[i]]]];
+  }
   out.lowerBound = banks.size() + bound;
   return out;
 }
