@@ -1,0 +1,48 @@
+/* How a game uses what gfxbuild wrote: the palettes copied into palette
+ * memory, a frame of the hero written into the sprite control blocks, and a
+ * line of text into the fix layer. Here the hardware's memories are plain
+ * arrays; on the Neo Geo they are the palette RAM and the video RAM. */
+#include <stdint.h>
+
+#include "gfx.h"
+
+static uint16_t palette_ram[256][16];
+static uint16_t vram[0x8800];  /* sprite control block 1 from 0, the fix layer from 0x7000 */
+
+void load_palettes(void) {
+  for (unsigned p = 0; p < GFX_PALETTE_COUNT; ++p) {
+    for (unsigned c = 0; c < 16; ++c) palette_ram[p][c] = gfx_palettes[p][c];
+  }
+}
+
+/* Sprite control block 1 holds 64 words per sprite: a word pair per tile of
+ * its strip, top to bottom. A frame of HERO_IDLE_WIDTH strips takes as many
+ * sprites, chained side by side. */
+void show_hero(unsigned first_sprite, unsigned frame) {
+  const uint16_t* words = hero_idle_frames[frame % HERO_IDLE_FRAME_COUNT];
+  for (unsigned strip = 0; strip < HERO_IDLE_WIDTH; ++strip) {
+    uint16_t* block = &vram[(first_sprite + strip) * 64];
+    for (unsigned tile = 0; tile < HERO_IDLE_HEIGHT; ++tile) {
+      block[2 * tile] = words[2 * (strip * HERO_IDLE_HEIGHT + tile)];
+      block[2 * tile + 1] = words[2 * (strip * HERO_IDLE_HEIGHT + tile) + 1];
+    }
+  }
+}
+
+/* The fix layer is 40 columns of 32 words, column by column; a character of
+ * the font is a cell of FONT_WIDTH x FONT_HEIGHT tiles, row by row. */
+void print(unsigned column, unsigned row, const char* text) {
+  for (; *text != '\0'; ++text, column += FONT_WIDTH) {
+    const uint16_t* cell = font_cells[(unsigned char)*text - 32];
+    for (unsigned y = 0; y < FONT_HEIGHT; ++y) {
+      for (unsigned x = 0; x < FONT_WIDTH; ++x) vram[0x7000 + (column + x) * 32 + row + y] = cell[y * FONT_WIDTH + x];
+    }
+  }
+}
+
+int main(void) {
+  load_palettes();
+  show_hero(1, 0);
+  print(2, 2, "HELLO");
+  return vram[64] == hero_idle_frame0[0] ? 0 : 1;
+}
