@@ -549,6 +549,17 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
     EXPECT_NE(over.err.find("are the same file"), std::string::npos) << name << ": " << over.err;
     EXPECT_EQ(box.read(name), before) << name;
   }
+  // A map that does not hold together is refused, naming the key.
+  const Bytes mapText = box.read("build/gfx.json");
+  std::string lying(mapText.begin(), mapText.end());
+  lying.replace(lying.find("\"frame_width\": 64"), 17, "\"frame_width\": 65536");
+  std::filesystem::create_directories(box.path("lie"));
+  box.write("lie/gfx.json", lying);
+  const auto refusedMap = box.run("romview", {"gfx", "lie/gfx.json", "-o", "l.png"}, quiet());
+  EXPECT_EQ(refusedMap.status, 1);
+  EXPECT_EQ(refusedMap.err,
+            "romview: 'lie/gfx.json': sprites[0].frame_width: not a whole number from 16 to 8192\n");
+  EXPECT_FALSE(box.exists("l.png"));
   // A map that names tiles past the end of its ROMs is refused, not read past.
   std::filesystem::resize_file(box.path("build/game-c1.rom"), 64);
   std::filesystem::resize_file(box.path("build/game-c2.rom"), 64);
