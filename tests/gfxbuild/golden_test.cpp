@@ -94,7 +94,12 @@ TEST_P(GoldenCase, BuildsWhatItExpects) {
 
   EXPECT_EQ(std::to_string(result.status) + "\n", text(expected / "status"));
   EXPECT_EQ(withoutTimeLine(unixLines(result.out)), text(expected / "stdout"));
-  EXPECT_EQ(unixLines(result.err), text(expected / "stderr"));
+  // A build that reads no PNG lists only the formats it reads.
+  std::string err = text(expected / "stderr");
+  if (const std::size_t at = err.find("(PNG or PCX)"); at != std::string::npos && !kit::pngSupported()) {
+    err.replace(at, 12, "(PCX)");
+  }
+  EXPECT_EQ(unixLines(result.err), err);
 
   std::map<std::string, std::uint64_t> sizes;
   std::istringstream listing(text(expected / "files.txt"));
