@@ -184,6 +184,13 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {"[output]\nc1 = " + std::string(65, '[') + std::string(65, ']') + "\n",
        "game.toml:2:70: arrays and tables nested more than 64 deep"},
       {manyParts, "game.toml:1:129: a key of more than 64 dotted parts"},
+      // Text in another encoding, and files that are no text at all.
+      {std::string("\xFF\xFE[\0o\0u\0t\0", 10), "game.toml: it is UTF-16 text; save it as UTF-8"},
+      {std::string("[\0o\0u\0t\0p\0u\0t\0]\0\n\0", 18), "game.toml: it is UTF-16 text; save it as UTF-8"},
+      {std::string("\xFF\xFE\0\0[\0\0\0", 8), "game.toml: it is UTF-32 text; save it as UTF-8"},
+      {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       "game.toml: it is a PNG picture, not a description (a text file in TOML)"},
+      {std::string("\x7F" "ELF\x02\x01\x01\0", 8), "game.toml: it is not text: a description is a text file in TOML"},
       // A name the system would cut short.
       {head + "s1 = \"build/a\\u0000b.rom\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n",
        "game.toml:5:6: output.s1: holds a NUL character"},
@@ -193,6 +200,14 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
     ASSERT_FALSE(d) << c.text;
     EXPECT_EQ(d.reason().substr(0, c.error.size()), c.error) << c.text;
   }
+  // The mark of UTF-8 that Windows editors write first is skipped; the
+  // lines and columns are the text's.
+  const kit::Result<kit::Description> marked =
+      kit::parseDescription("game.toml", "\xEF\xBB\xBF" + head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n");
+  ASSERT_TRUE(marked) << marked.reason();
+  const kit::Result<kit::Description> markedMistake =
+      kit::parseDescription("game.toml", "\xEF\xBB\xBF[output]\nc1 = 3\n");
+  EXPECT_EQ(markedMistake.reason(), "game.toml:2:6: output.c1: must be a text that is not empty");
   const kit::Result<kit::Description> good = kit::parseDescription(
       "art/game.toml", "# le h\xC3\xA9ros [[[x]]] a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a"
                        ".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\n" + head +

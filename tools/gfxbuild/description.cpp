@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "gfxset/layers.h"
 #include "gfxset/rom_kinds.h"
+#include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/outputs.h"
 
@@ -366,8 +367,38 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
   return a;
 }
 
+// Why the bytes are no text a description could be: another encoding of
+// text, or a picture or other binary file given by mistake. Empty when they
+// may be UTF-8 text.
+std::string notText(std::string_view text) {
+  const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 256u; };
+  if ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
+      (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)) {
+    return "it is UTF-32 text; save it as UTF-8";
+  }
+  if ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)) return "it is UTF-16 text; save it as UTF-8";
+  // Text in UTF-16 without its mark has a zero byte beside every ASCII one.
+  const std::size_t head = std::min<std::size_t>(text.size(), 512);
+  std::size_t zeros = 0, controls = 0;
+  for (std::size_t i = 0; i < head; ++i) {
+    const unsigned c = at(i);
+    zeros += c == 0;
+    controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+  }
+  if (zeros > 0 && zeros * 3 >= head && controls == zeros) return "it is UTF-16 text; save it as UTF-8";
+  if (controls == 0) return {};
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (const PictureFormat* format = pictureFormatOf(bytes)) {
+    return "it is a " + std::string(format->name) + " picture, not a description (a text file in TOML)";
+  }
+  return "it is not text: a description is a text file in TOML";
+}
+
 Description describe(const std::string& file, std::string_view source) {
   const Reader reader(file);
+  if (const std::string why = notText(source); !why.empty()) throw Mistake{file + ": " + why};
+  // The mark of UTF-8 that many editors put first is no part of the text.
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   toml::table root;
   if (const std::string mistake = shapeMistake(source); !mistake.empty()) throw Mistake{file + ":" + mistake};
   const StandIn standIn = asciiStandIn(source);
