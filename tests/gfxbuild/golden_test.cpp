@@ -121,8 +121,19 @@ TEST_P(GoldenCase, BuildsWhatItExpects) {
                             [](std::uint8_t b) { return b == 0; }))
         << file << " differs after its last expected byte";
   }
-  // Every input is as it was.
+  // Every input is as it was, and no folder is left but those of the files written.
   for (const std::string& file : inputs) EXPECT_EQ(box.read(file), testkit::readFile(folder / file)) << file;
+  std::set<std::string> folders;
+  for (const auto& entry : fs::recursive_directory_iterator(box.dir())) {
+    if (entry.is_directory()) folders.insert(fs::relative(entry.path(), box.dir()).generic_string());
+  }
+  for (const auto& [file, bytes] : sizes) {
+    for (fs::path up = fs::path(file).parent_path(); !up.empty(); up = up.parent_path()) folders.erase(up.generic_string());
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_directory()) folders.erase(fs::relative(entry.path(), folder).generic_string());
+  }
+  EXPECT_EQ(folders, std::set<std::string>{}) << "folders left behind";
 }
 
 // The expected files checked on their own, by a reader written here from the

@@ -492,7 +492,7 @@ TEST(Gfxbuild, TheSameDescriptionGivesTheSameBytes) {
   one.write("game.toml", "[output]\nc1 = \"c1.rom\"\nc2 = \"t.pcx\"\npalettes = \"pal.bin\"\n" + sprite("t", "t.pcx"));
   const auto refused = one.run("gfxbuild", {"game.toml"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "gfxbuild: 't.pcx' and 't.pcx' are the same file; give each its own name\n");
+  EXPECT_EQ(refused.err, "gfxbuild: game.toml:3:6: output.c2: the same file as the picture of sprite 't' (game.toml:6)\n");
   EXPECT_EQ(one.files().at("t.pcx"), picture);
 }
 

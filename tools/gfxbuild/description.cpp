@@ -27,11 +27,16 @@ class Reader {
   explicit Reader(std::string file) : file_(std::move(file)) {}
 
   [[noreturn]] void refuse(const toml::node* node, const std::string& key, const std::string& why) const {
+    throw Mistake{place(node) + ": " + key + ": " + why};
+  }
+
+  // "game.toml:4:6", or the file alone for a node of no place.
+  std::string place(const toml::node* node) const {
     std::string at = file_;
     if (node != nullptr && node->source().begin) {
       at += ":" + std::to_string(node->source().begin.line) + ":" + std::to_string(node->source().begin.column);
     }
-    throw Mistake{at + ": " + key + ": " + why};
+    return at;
   }
 
   std::string where(const toml::node& node) const {
@@ -283,7 +288,14 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   known.push_back("sprite_image_size");
   reader.onlyKeys(*output, "output.", known);
   for (const OutputRow& row : OutputTable) {
-    d.outputs.push_back(reader.text(*output, "output.", std::string(row.key).c_str(), row.required));
+    const std::string key(row.key);
+    d.outputs.push_back(reader.text(*output, "output.", key.c_str(), row.required));
+    d.outputPlaces.push_back(reader.place(output->get(key)));
+    // A name that ends in a separator names a folder.
+    const std::string& name = d.outputs.back();
+    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) {
+      reader.refuse(output->get(key), "output." + key, "'" + name + "' names a folder, not a file");
+    }
   }
   const std::string syntax = reader.text(*output, "output.", "asm_syntax", false);
   if (syntax == "motorola") {

@@ -16,6 +16,7 @@ enum class AsmSyntax { Gnu, Motorola };
 struct Description {
   SetDescription set;
   std::vector<std::string> outputs;  // the name of each row of OutputTable; empty: not written
+  std::vector<std::string> outputPlaces;  // where each is named: "game.toml:4:6"
   AsmSyntax asmSyntax = AsmSyntax::Gnu;
 
   // The name given to the output of that key, or empty.

@@ -13,6 +13,7 @@
 #include "common/output_file.h"
 #include "common/report.h"
 #include "gfxset/build.h"
+#include "gfxset/layers.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/description.h"
 #include "tools/gfxbuild/outputs.h"
@@ -88,6 +89,39 @@ void printReport(const kit::BuiltSet& set) {
   }
 }
 
+// No output may be another output or an input (assets may share a
+// picture), nor a folder: each refusal names the key and where it is.
+kit::Status checkOutputs(const std::string& file, const kit::Description& d) {
+  struct Input {
+    std::string path, what;
+  };
+  std::vector<Input> inputs = {{file, "the description"}};
+  for (const kit::AssetDescription& a : d.set.assets) {
+    inputs.push_back({kit::inFolder(d.set, a.picture), "the picture of " + std::string(kit::layerRules(a.layer).name) +
+                                                           " '" + a.name + "' (" + a.where + ")"});
+  }
+  for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+    if (d.outputs[i].empty()) continue;
+    const std::string key = "output." + std::string(kit::OutputTable[i].key);
+    const std::string at = d.outputPlaces[i] + ": " + key + ": ";
+    const std::string path = kit::inFolder(d.set, d.outputs[i]);
+    std::error_code ec;
+    if (std::filesystem::is_directory(kit::pathOf(path), ec)) {
+      return kit::Failure{at + "'" + d.outputs[i] + "' is a folder"};
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!d.outputs[j].empty() && kit::isSameFile(kit::inFolder(d.set, d.outputs[j]), path)) {
+        return kit::Failure{at + "the same file as output." + std::string(kit::OutputTable[j].key) + " (" +
+                            d.outputPlaces[j] + ")"};
+      }
+    }
+    for (const Input& input : inputs) {
+      if (kit::isSameFile(input.path, path)) return kit::Failure{at + "the same file as " + input.what};
+    }
+  }
+  return {};
+}
+
 int run(int argc, char** argv) {
   kit::CommandOptions parser(Tool,
                             "Builds a game's graphics from one description: the sprite ROM pair, the fix ROM, the "
@@ -116,6 +150,7 @@ int run(int argc, char** argv) {
   const kit::Result<kit::Description> description = kit::readDescription(file);
   if (!description) return kit::refuse(Tool, description.failure());
   const kit::Description& d = *description;
+  if (kit::Status outputs = checkOutputs(file, d); !outputs) return kit::refuse(Tool, outputs.failure());
   const kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
   if (!built) return kit::refuse(Tool, built.failure());
   for (const std::string& note : built->notes) kit::reportNote(Tool, note);
@@ -129,22 +164,12 @@ int run(int argc, char** argv) {
     kit::OutputContent content;
   };
   std::vector<Output> named;
-  std::vector<std::string> names, inputs = {file};
-  for (const kit::AssetDescription& a : d.set.assets) inputs.push_back(kit::inFolder(d.set, a.picture));
+  std::vector<std::string> names;
   for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
     const kit::OutputRow& row = kit::OutputTable[i];
     if (d.outputs[i].empty()) continue;
     named.push_back({&row, d.outputs[i], kit::inFolder(d.set, d.outputs[i]), row.make(row, d, set)});
     names.push_back(named.back().path);
-  }
-  // No output may be another output or an input (assets may share a picture).
-  if (kit::Status distinct = kit::checkDistinctFiles(names); !distinct) return kit::refuse(Tool, distinct.failure());
-  for (const std::string& output : names) {
-    for (const std::string& input : inputs) {
-      if (kit::Status distinct = kit::checkDistinctFiles({output, input}); !distinct) {
-        return kit::refuse(Tool, distinct.failure());
-      }
-    }
   }
 
   printReport(set);
@@ -152,12 +177,24 @@ int run(int argc, char** argv) {
     std::printf("dry run: nothing written\n");
     return 0;
   }
-  // A build makes its output folders, as make's rules expect.
+  // A build makes its output folders, as make's rules expect; a build that
+  // fails takes away the ones it made.
+  std::vector<std::filesystem::path> made;
   for (const std::string& name : names) {
-    const std::filesystem::path folder = kit::pathOf(name).parent_path();
     std::error_code ec;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path folder = kit::pathOf(name).parent_path();
+         !folder.empty() && !std::filesystem::exists(folder, ec); folder = folder.parent_path()) {
+      missing.push_back(folder);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (std::filesystem::create_directory(*it, ec)) made.push_back(*it);
+    }
   }
+  const auto unmake = [&] {
+    std::error_code ec;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) std::filesystem::remove(*it, ec);  // only if empty
+  };
   std::vector<std::string> written, unchanged;
   {
     kit::WriteLock lock(Tool, names);
@@ -170,7 +207,10 @@ int run(int argc, char** argv) {
       changed.push_back({std::string(o.row->what), o.path, o.content.view(), o.content.zeros});
       written.push_back(o.name);
     }
-    if (kit::Status done = kit::writeAllOrNothing(changed); !done) return kit::refuse(Tool, done.failure());
+    if (kit::Status done = kit::writeAllOrNothing(changed); !done) {
+      unmake();
+      return kit::refuse(Tool, done.failure());
+    }
   }
   if (!written.empty()) std::printf("written: %s\n", joined(written).c_str());
   if (!unchanged.empty()) std::printf("unchanged: %s\n", joined(unchanged).c_str());
