@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <set>
 
 #include "formats/colour_word.h"
 
@@ -54,6 +56,7 @@ class SourceRows : public PictureRows {
       p.pixels.resize(pixels);
     } else {
       asset_.words.resize(pixels);
+      firstColour_.assign(std::size_t{1} << 15, 0);  // a word's bit 15, the dark bit, is never set here
     }
     return {};
   }
@@ -70,15 +73,74 @@ class SourceRows : public PictureRows {
       return t;
     }();
     std::uint16_t* words = asset_.words.data() + at;
+    std::uint64_t transparent = 0, halfTransparent = 0;
     for (std::size_t x = 0; x < width_; ++x, pixels += 4) {
       const ColourWord word = colourWordOfChannels(five[pixels[0]], five[pixels[1]], five[pixels[2]]);
-      words[x] = pixels[3] >= 128 ? word.bits : TransparentWord;
+      const std::uint8_t alpha = pixels[3];
+      const bool opaque = alpha >= 128;
+      words[x] = opaque ? word.bits : TransparentWord;
+      transparent += !opaque;
+      halfTransparent += !opaque && alpha > 0;
+      // The first colour of the picture that gave each word, to tell when
+      // two different colours become one.
+      const std::uint32_t rgb = 1u + (std::uint32_t{pixels[0]} << 16 | std::uint32_t{pixels[1]} << 8 | pixels[2]);
+      if (opaque && firstColour_[word.bits] != rgb) firstOrMerged(word.bits, rgb);
+    }
+    transparent_ += transparent;
+    halfTransparent_ += halfTransparent;
+  }
+
+  void firstOrMerged(std::uint16_t word, std::uint32_t rgb) {
+    std::uint32_t& first = firstColour_[word];
+    if (first == 0) {
+      first = rgb;
+    } else if (merged_.insert(rgb).second && merged_.size() == 1) {
+      example_ = {first - 1, rgb - 1, word};
     }
   }
 
+  // What the user should know of the picture's colours, one line each.
+  std::vector<std::string> notes(const std::string& picture) const {
+    std::vector<std::string> out;
+    if (asset_.picture.indexed) return out;
+    const std::string name = "'" + picture + "': ";
+    if (halfTransparent_ > 0) {
+      out.push_back(name + std::to_string(halfTransparent_) + " pixel" + (halfTransparent_ == 1 ? " has" : "s have") +
+                    " an alpha from 1 to 127, and " + (halfTransparent_ == 1 ? "is" : "are") +
+                    " drawn transparent (alpha 128 and above is opaque)");
+    }
+    if (!merged_.empty()) {
+      const bool one = merged_.size() == 1;
+      out.push_back(name + std::to_string(merged_.size()) +
+                    (one ? " colour becomes the colour word" : " colours become colour words") +
+                    " of another (5 bits a channel): " + hex(example_[0]) + " and " + hex(example_[1]) +
+                    " are both 0x" + hex4(example_[2]));
+    }
+    if (transparent_ == 0 && asset_.rules->layer == Layer::Sprite) {
+      out.push_back(name + "no pixel is transparent: every pixel of " + std::string(asset_.rules->name) + " '" +
+                    asset_.description->name + "' is drawn (give the background an alpha of 0 to leave it out)");
+    }
+    return out;
+  }
+
  private:
+  static std::string hex(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb));
+    return text;
+  }
+  static std::string hex4(std::uint32_t word) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(word));
+    return text;
+  }
+
   SourceAsset& asset_;
   std::size_t width_ = 0;
+  std::uint64_t transparent_ = 0, halfTransparent_ = 0;
+  std::vector<std::uint32_t> firstColour_;  // by word; 0 for none yet
+  std::set<std::uint32_t> merged_;  // the colours that became a word another colour had
+  std::array<std::uint32_t, 3> example_{};
 };
 
 SourceAsset load(const SetDescription& d, const AssetDescription& given, std::vector<std::string>& notes) {
@@ -91,6 +153,7 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::ve
   if (Status read = readColourPicture(inFolder(d, given.picture), rows, notes); !read) {
     throw Refusal{a.label + ": " + read.reason()};
   }
+  for (std::string& note : rows.notes(given.picture)) notes.push_back(std::move(note));
   const ColourPicture& p = a.picture;
   a.width = given.unitWidth ? given.unitWidth : p.width;
   a.height = given.unitHeight ? given.unitHeight : p.height;

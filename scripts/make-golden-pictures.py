@@ -160,6 +160,20 @@ write("true-colour", "scene.png", png_rgba(w, h, p))
 w, h, p = rgba_tiles([[40, 41], [1, 2], [40, 41, 42]], 8)
 write("true-colour", "text.png", png_rgba(w, h, p))
 
+# What a build notes of true-colour pictures: a sprite with no transparent
+# pixel, whose two whites become one colour word, and a font with pixels of
+# an alpha below 128.
+white = bytearray()
+for y in range(16):
+    for x in range(16):
+        white += bytes((255, 255, 255, 255)) if x < 8 else bytes((252, 252, 252, 255))
+write("colour-notes", "opaque.png", png_rgba(16, 16, bytes(white)))
+faint = bytearray()
+for y in range(8):
+    for x in range(8):
+        faint += bytes((200, 40, 40, 255 if (x + y) % 3 else 60))
+write("colour-notes", "faint.png", png_rgba(8, 8, bytes(faint)))
+
 # Refusals.
 mixed = drawing(80)
 mixed[17] = 20

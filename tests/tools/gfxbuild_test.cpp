@@ -258,8 +258,14 @@ TEST(Gfxbuild, SharesIdenticalAndMirroredTilesThroughTheFlipBits) {
     }
     // Both blank strips draw the one blank tile.
     EXPECT_EQ(strips[5][0], strips[6][0]);
-    EXPECT_NE(reportLine(result.out, "sprites: 1 asset, 1 frame, 7 tiles: " + std::to_string(c.stored) + " stored"),
-              "")
+    // The report adds up: every tile blank, identical, mirrored or distinct;
+    // the distinct and the one blank tile stored.
+    const int mirroredTiles = static_cast<int>(std::count_if(c.flips.begin(), c.flips.end(), [](auto f) { return f; }));
+    const int identical = 7 - 2 - mirroredTiles - static_cast<int>(c.stored - 1);
+    EXPECT_EQ(reportLine(result.out, "sprites: "),
+              "sprites: 1 asset, 1 frame, 7 tiles: 2 blank, " + std::to_string(identical) + " identical, " +
+                  std::to_string(mirroredTiles) + " mirrored, " + std::to_string(c.stored - 1) + " distinct; " +
+                  std::to_string(c.stored) + " stored with the one blank tile")
         << result.out;
   }
 }

@@ -50,42 +50,43 @@ std::string counted(std::uint64_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
+// The report: each layer's tiles, which add up (every tile cut is blank,
+// identical, mirrored or distinct; the stored are the distinct and the one
+// blank tile), the palettes, and how full each ROM is.
 void printReport(const kit::BuiltSet& set) {
   std::size_t assets[2] = {0, 0}, units[2] = {0, 0};
   for (const kit::AssetMap& a : set.map.assets) {
     ++assets[static_cast<std::size_t>(a.layer)];
     units[static_cast<std::size_t>(a.layer)] += a.units.size();
   }
-  const kit::LayerCounts& sprites = set.counts[0];
-  const kit::LayerCounts& fixes = set.counts[1];
-  if (assets[0] > 0) {
-    std::printf("sprites: %s, %s, %s: %llu stored (%llu blank, %llu identical, %llu mirrored)\n",
-                counted(assets[0], "asset").c_str(), counted(units[0], "frame").c_str(),
-                counted(sprites.tiles, "tile").c_str(), static_cast<unsigned long long>(sprites.stored),
-                static_cast<unsigned long long>(sprites.blank), static_cast<unsigned long long>(sprites.identical),
-                static_cast<unsigned long long>(sprites.mirrored));
-  }
-  if (assets[1] > 0) {
-    std::printf("fix: %s, %s, %s: %llu stored (%llu blank or identical)\n", counted(assets[1], "asset").c_str(),
-                counted(units[1], "cell").c_str(), counted(fixes.tiles, "tile").c_str(),
-                static_cast<unsigned long long>(fixes.stored),
-                static_cast<unsigned long long>(fixes.blank + fixes.identical));
+  for (const kit::LayerRules& rules : kit::LayerTable) {
+    const std::size_t l = static_cast<std::size_t>(rules.layer);
+    if (assets[l] == 0) continue;
+    const kit::LayerCounts& c = set.counts[l];
+    const std::uint64_t distinct = c.tiles - c.blank - c.identical - c.mirrored;
+    std::string line = std::string(rules.layer == kit::Layer::Sprite ? "sprites" : "fix") + ": " +
+                       counted(assets[l], "asset") + ", " + counted(units[l], std::string(rules.unit).c_str()) + ", " +
+                       counted(c.tiles, "tile") + ": " + std::to_string(c.blank) + " blank, " +
+                       std::to_string(c.identical) + " identical, ";
+    if (rules.flips) line += std::to_string(c.mirrored) + " mirrored, ";
+    line += std::to_string(distinct) + " distinct; " + std::to_string(c.stored) + " stored";
+    if (c.stored > distinct) line += " with the one blank tile";
+    if (rules.blankTile && c.blank > 0) line += " (blank tiles are tile " + std::to_string(*rules.blankTile) + ")";
+    std::printf("%s\n", line.c_str());
   }
   std::printf("palettes: %zu (no packing needs fewer than %zu)\n", set.palettes.size(),
               std::max<std::size_t>(set.lowerBound, 1));
   for (std::size_t r = 0; r < set.roms.size(); ++r) {
     const kit::BuiltRom& rom = set.roms[r];
     const kit::RomMap& mapped = set.map.roms[r];
-    const std::uint64_t bytes = rom.fileBytes;
-    const std::uint64_t capacity = bytes / kit::tileKind(rom.kind->tiles).tileBytes;
-    if (rom.kind->layer == kit::Layer::Sprite) {
-      std::printf("%s: %u of %llu tiles in 2 x %llu bytes (%s)\n", std::string(rom.kind->what).c_str(), mapped.tiles,
-                  static_cast<unsigned long long>(capacity), static_cast<unsigned long long>(bytes),
-                  percent(mapped.tiles, capacity).c_str());
-    } else {
-      std::printf("%s: %u of %llu tiles (%s)\n", std::string(rom.kind->what).c_str(), mapped.tiles,
-                  static_cast<unsigned long long>(capacity), percent(mapped.tiles, capacity).c_str());
-    }
+    const kit::TileKindInfo& kind = kit::tileKind(rom.kind->tiles);
+    const std::uint64_t capacity = rom.fileBytes / kind.tileBytes;
+    const std::uint64_t used = set.counts[static_cast<std::size_t>(rom.kind->layer)].stored;
+    std::string files = std::to_string(rom.fileBytes) + " bytes";
+    if (kind.files > 1) files = std::to_string(kind.files) + " x " + files;
+    std::printf("%s: %s used, highest %s of %llu (%s, %s full)\n", std::string(rom.kind->what).c_str(),
+                counted(used, "tile").c_str(), mapped.tiles ? std::to_string(mapped.tiles - 1).c_str() : "none",
+                static_cast<unsigned long long>(capacity), files.c_str(), percent(mapped.tiles, capacity).c_str());
   }
 }
 
