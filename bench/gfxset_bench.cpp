@@ -144,7 +144,7 @@ void PlaceTiles(benchmark::State& state) {
   const auto palettes = must(kit::assignPalettes(sources, colours));
   for (auto _ : state) {
     for (const kit::LayerRules& rules : kit::LayerTable) {
-      benchmark::DoNotOptimize(must(kit::placeLayer(rules, sources, colours, palettes)));
+      benchmark::DoNotOptimize(must(kit::placeLayer(rules, d, sources, colours, palettes)));
     }
   }
   state.SetLabel(nameOf(static_cast<int>(state.range(0))));

@@ -57,7 +57,7 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   if (!palettes) return palettes.failure();
   std::vector<PlacedLayer> layers;
   for (const LayerRules& rules : LayerTable) {
-    Result<PlacedLayer> placed = placeLayer(rules, *sources, *colours, *palettes);
+    Result<PlacedLayer> placed = placeLayer(rules, d, *sources, *colours, *palettes);
     if (!placed) return placed.failure();
     layers.push_back(std::move(*placed));
   }

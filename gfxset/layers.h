@@ -23,7 +23,9 @@ struct LayerRules {
   // system (the fix layer's 255); otherwise a blank tile is stored once,
   // where the first one falls.
   std::optional<std::uint32_t> blankTile;
-  std::string_view blankWhy;  // why that tile stays blank
+  // A tile the system needs blank, which no drawn tile may take, and why.
+  std::uint32_t keptBlank;
+  std::string_view keptBlankWhy;
   std::string_view reach;     // what its tile numbers reach, in words: "the fix ROM holds tiles 0 to 4095"
   std::uint32_t palettes;     // the palettes its words reach
   bool flips;                 // its words have flip bits

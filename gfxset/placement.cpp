@@ -4,6 +4,7 @@
 #include <set>
 
 #include "convert/tile_flips.h"
+#include "formats/eyecatcher.h"
 
 namespace kit {
 
@@ -18,12 +19,18 @@ struct Refusal {
 // or as an aligned run beyond every number handed out so far.
 class TileNumbers {
  public:
-  explicit TileNumbers(std::uint32_t count) : count_(count) { names_.emplace_back(); }
+  explicit TileNumbers(std::uint32_t count) : count_(count) {
+    names_.emplace_back();
+    yields_.push_back(false);
+  }
 
   std::uint32_t holder(std::uint32_t tile) const { return tile < holders_.size() ? holders_[tile] : 0; }
   const std::string& name(std::uint32_t holder) const { return names_[holder]; }
-  std::uint32_t addHolder(std::string name) {
+  // A holder that an asset placed at its first tile may take tiles from.
+  bool yields(std::uint32_t holder) const { return yields_[holder]; }
+  std::uint32_t addHolder(std::string name, bool yields = false) {
     names_.push_back(std::move(name));
+    yields_.push_back(yields);
     return static_cast<std::uint32_t>(names_.size() - 1);
   }
 
@@ -62,6 +69,7 @@ class TileNumbers {
   std::uint32_t end_ = 0;     // one past the highest number handed out
   std::vector<std::uint32_t> holders_;
   std::vector<std::string> names_;
+  std::vector<bool> yields_;
 };
 
 bool isBlank(const std::uint8_t* block, std::size_t size) {
@@ -70,13 +78,34 @@ bool isBlank(const std::uint8_t* block, std::size_t size) {
 
 class Placer {
  public:
-  Placer(const LayerRules& rules, const Sources& sources, const std::vector<UnitColours>& colours,
-         const PaletteAssignment& palettes)
+  Placer(const LayerRules& rules, const SetDescription& description, const Sources& sources,
+         const std::vector<UnitColours>& colours, const PaletteAssignment& palettes)
       : rules_(rules), sources_(sources), colours_(colours), palettes_(palettes),
         bytes_(static_cast<std::size_t>(rules.side * rules.side)), numbers_(rules.tileNumbers),
         out_(bytes_), block_(bytes_), mirrored_(bytes_) {
-    if (rules.blankTile) numbers_.take(*rules.blankTile, numbers_.addHolder("the blank tile"));
     blankTile_ = rules.blankTile;
+    // The tiles the system needs blank, the ranges the description keeps
+    // free, and the startup animation's fix tiles, unless an asset is placed
+    // there on purpose.
+    const std::uint32_t blank = numbers_.addHolder("the blank tile");
+    keptBlank_.push_back({rules.keptBlank, std::string(rules.keptBlankWhy)});
+    const std::optional<std::uint32_t> bank = description.eyecatcherBank;
+    if (bank && rules.layer == Layer::Sprite) {
+      keptBlank_.push_back({*bank * EyecatcherBankTiles + BankBlankTile, "the startup animation pads its logo with it"});
+    }
+    for (const auto& [tile, why] : keptBlank_) numbers_.take(tile, blank);
+    for (const TileRange& range : description.reserved[static_cast<std::size_t>(rules.layer)]) {
+      const std::uint32_t holder = numbers_.addHolder("the reserved range " + range.text + " (" + range.where + ")");
+      for (std::uint64_t t = range.first; t <= range.last; ++t) {
+        if (numbers_.holder(static_cast<std::uint32_t>(t)) == 0) numbers_.take(static_cast<std::uint32_t>(t), holder);
+      }
+    }
+    if (bank && rules.layer == Layer::Fix) {
+      const std::uint32_t startup = numbers_.addHolder("the startup animation", true);
+      for (const std::uint16_t t : EyecatcherFixTiles) {
+        if (numbers_.holder(t) == 0) numbers_.take(t, startup);
+      }
+    }
   }
 
   PlacedLayer run() {
@@ -114,21 +143,30 @@ class Placer {
                   std::to_string(rules_.tileNumbers) + " tiles; " + std::string(rules_.reach)};
   }
 
-  // A tile of an asset with a first tile: at its own number, whatever it holds.
+  // A tile of an asset with a first tile: at its own number, whatever it
+  // holds. A frame's tiles go row by row across it (or strip by strip, as
+  // the map lists them), frame after frame; a cell's row by row.
   std::uint32_t placeFixed(const SourceAsset& a, std::size_t n, bool blank, std::uint32_t holder) {
     const std::string unit = std::string(rules_.unit) + " " + std::to_string(n / perUnit_);
-    const std::uint64_t at = std::uint64_t{*a.description->firstTile} + n;
+    std::size_t order = n;
+    if (rules_.stripsFirst && a.description->tileOrder == TileOrder::Rows) {
+      const std::size_t i = n % perUnit_, down = static_cast<std::size_t>(a.height / rules_.side);
+      const std::size_t across = perUnit_ / down;
+      order = n - i + (i % down) * across + i / down;
+    }
+    const std::uint64_t at = std::uint64_t{*a.description->firstTile} + order;
     if (at >= rules_.tileNumbers) {
       throw Refusal{a.label + ": " + unit + " would go to tile " + std::to_string(at) + "; " +
                     std::string(rules_.reach)};
     }
     const auto tile = static_cast<std::uint32_t>(at);
-    if (rules_.blankTile == tile) {
+    const auto kept = std::find_if(keptBlank_.begin(), keptBlank_.end(), [&](const auto& k) { return k.first == tile; });
+    if (kept != keptBlank_.end()) {
       if (!blank) {
         throw Refusal{a.label + ": " + unit + " would put a tile that is not blank at tile " + std::to_string(tile) +
-                      ", which stays blank (" + std::string(rules_.blankWhy) + ")"};
+                      ", which stays blank (" + kept->second + ")"};
       }
-    } else if (const std::uint32_t other = numbers_.holder(tile); other != 0) {
+    } else if (const std::uint32_t other = numbers_.holder(tile); other != 0 && !numbers_.yields(other)) {
       throw Refusal{a.label + ": " + unit + " would go to tile " + std::to_string(tile) + ", which " +
                     numbers_.name(other) + " takes"};
     } else {
@@ -236,15 +274,16 @@ class Placer {
   PlacedLayer out_;
   std::vector<std::uint8_t> block_, mirrored_;
   std::optional<std::uint32_t> blankTile_;
+  std::vector<std::pair<std::uint32_t, std::string>> keptBlank_;  // each tile and why
   std::size_t perUnit_ = 1;
 };
 
 }  // namespace
 
-Result<PlacedLayer> placeLayer(const LayerRules& rules, const Sources& sources, const std::vector<UnitColours>& colours,
-                               const PaletteAssignment& palettes) {
+Result<PlacedLayer> placeLayer(const LayerRules& rules, const SetDescription& description, const Sources& sources,
+                               const std::vector<UnitColours>& colours, const PaletteAssignment& palettes) {
   try {
-    return Placer(rules, sources, colours, palettes).run();
+    return Placer(rules, description, sources, colours, palettes).run();
   } catch (const Refusal& refusal) {
     return Failure{refusal.text};
   }

@@ -39,14 +39,16 @@ struct PlacedLayer {
   LayerCounts counts;
 };
 
-// Places the units of one layer's assets. Assets with a first tile go first,
-// each tile of theirs at its number, shared with none; then the others, in
-// order: a blank tile becomes the layer's blank tile, a tile already stored
+// Places the units of one layer's assets. The tile the system keeps blank
+// (and, with the startup animation kept, its bank's tile 0xFF) and the
+// description's reserved ranges are never handed out. Assets with a first
+// tile go first, each tile of theirs at its number, shared with none; then
+// the others, in order: a blank tile becomes the layer's blank tile, a tile already stored
 // (or, with flips, its mirror) is shared, and any other tile takes the
 // lowest free number. An auto-animated unit takes a run of free numbers that
 // begins on a multiple of its phases, beyond every number handed out so far;
 // the numbers its alignment skips go to later tiles.
-Result<PlacedLayer> placeLayer(const LayerRules& rules, const Sources& sources, const std::vector<UnitColours>& colours,
-                               const PaletteAssignment& palettes);
+Result<PlacedLayer> placeLayer(const LayerRules& rules, const SetDescription& description, const Sources& sources,
+                               const std::vector<UnitColours>& colours, const PaletteAssignment& palettes);
 
 }  // namespace kit

@@ -17,6 +17,11 @@ enum class Layer { Sprite, Fix };
 // identical, or also when a mirror of it (through the flip bits).
 enum class Dedupe { None, Exact, Flips };
 
+// The order in which an asset with a first tile takes its tiles: row by row
+// across each frame (the order the startup logo's tiles are laid out in),
+// or strip by strip (column by column).
+enum class TileOrder { Rows, Strips };
+
 struct AssetDescription {
   Layer layer = Layer::Sprite;
   std::string name;
@@ -26,7 +31,15 @@ struct AssetDescription {
   Dedupe dedupe = Dedupe::Flips;    // the fix layer has no flip bits: at most Exact
   int autoAnimation = 0;            // sprites: 0, 4 or 8 phases
   std::optional<std::uint32_t> firstTile;  // its tiles from this one on, shared with none
+  TileOrder tileOrder = TileOrder::Rows;   // with a first tile, for sprites
   std::string where;                // "game.toml:12", for messages
+};
+
+// Tiles that automatic placement leaves free: first to last, inclusive.
+struct TileRange {
+  std::uint32_t first = 0, last = 0;
+  std::string text;   // as the description gives it: "0x200-0x25F"
+  std::string where;  // "game.toml:12:9"
 };
 
 struct RomKind;
@@ -45,6 +58,10 @@ struct SetDescription {
   std::string palettes;  // the palette file, as the map names it
   std::string map;       // the map, or empty when none is written
   std::optional<std::uint64_t> spriteImageBytes;  // none: the smallest that holds the tiles
+  std::vector<TileRange> reserved[2];             // by layer
+  // The sprite bank of the system's startup animation, kept working: its
+  // tile 0xFF blank, and the fix tiles it draws from left free.
+  std::optional<std::uint32_t> eyecatcherBank;
 };
 
 // The smallest size of a cartridge sprite ROM image, and the largest (2^20 tiles).

@@ -62,14 +62,14 @@ sizes demo-level.bin
 
 echo
 echo "== gfxbuild: examples/game (an 8-frame idle animation, a 4-phase auto-animation, true-colour"
-echo "   background tiles and an 8x16 font at fix tile 256) built from game.toml"
+echo "   background tiles, an 8x16 font at fix tile 0x300 and a logo for the startup animation) built from game.toml"
 cp -r "$examples/game" game
 rm -rf game/build
 "$bin/gfxbuild" game/game.toml
 sizes game/build/*
 echo
 echo "== romview gfx: every asset of the set drawn back from the ROMs through its map"
-for asset in hero_idle hero_breathe country font; do
+for asset in hero_idle hero_breathe country logo font; do
   "$bin/romview" gfx game/build/gfx.json --asset "$asset" -o "game-drawn-$asset.png"
 done
 sizes game-drawn-*.png

@@ -89,6 +89,14 @@ B = pattern(16, lambda x, y: (x + 2 * y + (x ^ y)) % 15 + 1)
 C = pattern(16, lambda x, y: (7 * x + y * y) % 15 + 1)
 
 
+def numbered(n, side=16):
+    """A drawing whose first row spells n in binary: distinct for each n."""
+    tile = drawing(n, side)
+    for i in range(10):
+        tile[i] = 1 + 14 * ((n >> i) & 1)
+    return tile
+
+
 def drawing(n, side=16, bank=0):
     """A drawing of its own for each n, in palette bank `bank`."""
     return pattern(side, lambda x, y: 16 * bank + (x * (n + 2) + y * (2 * n + 3) + x * y * n + n) % 15 + 1)
@@ -159,6 +167,16 @@ w, h, p = rgba_tiles([range(1, 9), range(5, 13), range(1, 5), range(13, 21), ran
 write("true-colour", "scene.png", png_rgba(w, h, p))
 w, h, p = rgba_tiles([[40, 41], [1, 2], [40, 41, 42]], 8)
 write("true-colour", "text.png", png_rgba(w, h, p))
+
+# Placement: 300 distinct sprite tiles placed around a reserved range and
+# the tiles kept blank, two frames at a first tile in both orders, and 300
+# distinct fix tiles around the startup animation's.
+write_pcx("placement", "many.pcx", [numbered(n) for n in range(300)], 16, across=20)
+write_pcx("placement", "frames.pcx", [drawing(n) for n in range(400, 408)], 16, across=4)
+write_pcx("placement", "text.pcx", [numbered(n, 8) for n in range(300)], 8, across=20)
+write_pcx("placement", "maker.pcx", [numbered(700 + n, 8) for n in range(30)], 8, across=10)
+write_pcx("refuse-sprite-tile-255", "sheet.pcx", [drawing(n) for n in range(600, 603)], 16)
+write_pcx("refuse-reserved-overlap", "sheet.pcx", [drawing(n) for n in range(610, 612)], 16)
 
 # What a build notes of true-colour pictures: a sprite with no transparent
 # pixel, whose two whites become one colour word, and a font with pixels of

@@ -225,7 +225,7 @@ TEST(Placement, SharesBlankIdenticalAndMirroredTilesAsTheAssetAllows) {
     set.add(kit::Layer::Sprite, "row", tileRow(row, 16)).dedupe = c.dedupe;
     const Staged s = stage(set.description);
     const kit::Result<kit::PlacedLayer> placed =
-        kit::placeLayer(kit::layerRules(kit::Layer::Sprite), s.sources, s.colours, s.palettes);
+        kit::placeLayer(kit::layerRules(kit::Layer::Sprite), set.description, s.sources, s.colours, s.palettes);
     ASSERT_TRUE(placed) << placed.reason();
     const auto& strips = placed->maps[0].units[0].lines;
     ASSERT_EQ(strips.size(), row.size());
@@ -261,7 +261,7 @@ TEST(Placement, AutoAnimationRunsAlignAndLaterTilesFillTheHoles) {
   set.add(kit::Layer::Sprite, "after", tileRow({drawing(13, 16), drawing(14, 16)}, 16));
   const Staged s = stage(set.description);
   const kit::Result<kit::PlacedLayer> placed =
-      kit::placeLayer(kit::layerRules(kit::Layer::Sprite), s.sources, s.colours, s.palettes);
+      kit::placeLayer(kit::layerRules(kit::Layer::Sprite), set.description, s.sources, s.colours, s.palettes);
   ASSERT_TRUE(placed) << placed.reason();
   auto firstTile = [&](std::size_t asset, std::size_t strip) { return placed->maps[asset].units[0].lines[strip][0].tile; };
   EXPECT_EQ(firstTile(0, 0), 0u);
@@ -300,7 +300,7 @@ TEST(Placement, FixCellsAtTheirTileAndOthersAroundThem) {
     set.add(kit::Layer::Fix, "font", tileRow(c.font, 8)).firstTile = c.fontFirst;
     const Staged s = stage(set.description);
     const kit::Result<kit::PlacedLayer> placed =
-        kit::placeLayer(kit::layerRules(kit::Layer::Fix), s.sources, s.colours, s.palettes);
+        kit::placeLayer(kit::layerRules(kit::Layer::Fix), set.description, s.sources, s.colours, s.palettes);
     if (!c.refusal.empty()) {
       ASSERT_FALSE(placed) << c.what;
       EXPECT_EQ(placed.reason(), c.refusal) << c.what;
@@ -322,7 +322,7 @@ TEST(Placement, FixCellsAtTheirTileAndOthersAroundThem) {
   set.add(kit::Layer::Fix, "two", tileRow({y}, 8)).firstTile = 11;
   const Staged s = stage(set.description);
   const kit::Result<kit::PlacedLayer> placed =
-      kit::placeLayer(kit::layerRules(kit::Layer::Fix), s.sources, s.colours, s.palettes);
+      kit::placeLayer(kit::layerRules(kit::Layer::Fix), set.description, s.sources, s.colours, s.palettes);
   ASSERT_FALSE(placed);
   EXPECT_EQ(placed.reason(), "game.toml:2: fix 'two': cell 0 would go to tile 11, which fix 'one' takes");
 }

@@ -405,7 +405,8 @@ TEST(Gfxbuild, RefusesTilesThatNoPaletteHolds) {
 
 TEST(Gfxbuild, SpriteImageSizeIsTheSmallestThatHoldsTheTiles) {
   // 128 x 129 tiles of one colour, all kept (dedupe none): 16512 tiles,
-  // more than a 1 MiB image holds (16384).
+  // more than a 1 MiB image holds (16384); with tile 0xFF left blank, they
+  // reach up to tile 16512.
   const int width = 2048, height = 2064;
   Sandbox box;
   box.write("wall.pcx", testkit::makePcx256(width, height, Bytes(static_cast<std::size_t>(width) * height, 1),
@@ -415,13 +416,15 @@ TEST(Gfxbuild, SpriteImageSizeIsTheSmallestThatHoldsTheTiles) {
   const auto automatic = box.run("gfxbuild", {"game.toml"}, quiet());
   ASSERT_EQ(automatic.status, 0) << automatic.err;
   EXPECT_EQ(std::filesystem::file_size(box.path("c1.rom")), 2097152u);
-  EXPECT_EQ(romTiles(mapOf(box), "cartridge-sprite"), 16512u);
+  EXPECT_EQ(romTiles(mapOf(box), "cartridge-sprite"), 16513u);
+  EXPECT_EQ(spriteTile(box, 0xFF), Bytes(256, 0));
+  EXPECT_EQ(spriteTile(box, 0x100), Bytes(256, 1));
 
   box.write("game.toml", Outputs + "sprite_image_size = \"1M\"\n" + wall);
   const auto small = box.run("gfxbuild", {"game.toml"}, quiet());
   EXPECT_EQ(small.status, 1);
   EXPECT_EQ(small.err, "gfxbuild: game.toml: output.sprite_image_size: 1048576 bytes hold 16384 tiles; this set "
-                       "needs 16512: 2097152 bytes (\"2M\") or more\n");
+                       "needs 16513: 2097152 bytes (\"2M\") or more\n");
 
   box.write("game.toml", Outputs + "sprite_image_size = 4194304\n" + wall);
   ASSERT_EQ(box.run("gfxbuild", {"game.toml"}, quiet()).status, 0);
@@ -514,7 +517,7 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   std::vector<std::pair<std::string, std::string>> assets;  // name, picture
   for (const auto& a : parsed["sprites"]) assets.emplace_back(a["name"], a["picture"]);
   for (const auto& a : parsed["fixes"]) assets.emplace_back(a["name"], a["picture"]);
-  ASSERT_EQ(assets.size(), 4u);
+  ASSERT_EQ(assets.size(), 5u);
   for (const auto& [name, picture] : assets) {
     const auto drawn = box.run("romview", {"gfx", "build/gfx.json", "--asset", name, "-o", name + ".png"},
                                quiet());
@@ -554,8 +557,8 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   std::vector<std::string> notes;
   const kit::Result<kit::ColourPicture> whole = kit::loadColourPicture(box.path("all.png").string(), notes);
   ASSERT_TRUE(whole) << whole.reason();
-  EXPECT_EQ(whole->width, 384);
-  EXPECT_EQ(whole->height, 512 + 256 + 224 + 112);
+  EXPECT_EQ(whole->width, 464);
+  EXPECT_EQ(whole->height, 512 + 256 + 224 + 32 + 112);
   const auto unknown = box.run("romview", {"gfx", "build/gfx.json", "--asset", "villain", "-o", "v.png"}, quiet());
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.err, "romview: 'build/gfx.json' has no asset 'villain'\n");

@@ -77,6 +77,16 @@ std::vector<Constant> constants(const AssetMap& map, const AssetPlacement& s) {
   return c;
 }
 
+// The numbers of the whole set beside its palettes.
+std::vector<Constant> setConstants(const Description& d) {
+  std::vector<Constant> c;
+  if (d.set.eyecatcherBank) {
+    c.push_back({"GFX_EYECATCHER_BANK", *d.set.eyecatcherBank,
+                 "byte 0x115 of the program header: the sprite bank of the startup logo"});
+  }
+  return c;
+}
+
 // A frame's or a cell's words in the map's order: a frame strip by strip, a
 // pair per tile; a cell row by row, a word per tile.
 std::vector<unsigned> unitWords(Layer layer, const UnitMap& unit) {
@@ -115,7 +125,9 @@ std::string lines(const Language& l, const std::vector<unsigned>& values) {
 std::string assembly(const Description& d, const BuiltSet& set, const Language& l) {
   std::string out = l.comment + " Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit." +
                     l.commentEnd + "\n\n";
-  out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"}) + "\n";
+  out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
+  for (const Constant& c : setConstants(d)) out += l.constant(c);
+  out += "\n";
   out += "gfx_palettes" + l.label + "\n";
   for (const PaletteWords& p : set.palettes) out += lines(l, wordValues(p));
   for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
@@ -167,6 +179,7 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   }
   out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
   out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
+  for (const Constant& c : setConstants(d)) out += cConstant(c);
   out += "static const uint16_t gfx_palettes[" + std::to_string(set.palettes.size()) + "][16] = {\n";
   for (const PaletteWords& p : set.palettes) out += "  {\n" + cList(wordValues(p), 4, "    ") + "},\n";
   out += "};\n";

@@ -7,6 +7,7 @@
 #include <toml++/toml.h>
 
 #include "common/files.h"
+#include "common/number.h"
 #include "gfxset/layers.h"
 #include "gfxset/rom_kinds.h"
 #include "picture/picture_file.h"
@@ -117,7 +118,7 @@ struct AssetKeys {
 
 const AssetKeys AssetTable[2] = {
     {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
-     {"name", "picture", "frame_width", "frame_height", "dedupe", "autoanim"}},
+     {"name", "picture", "frame_width", "frame_height", "dedupe", "autoanim", "first_tile", "tile_order"}},
     {Layer::Fix, "fix", "cell_width", "cell_height", 8, {"name", "picture", "cell_width", "cell_height", "first_tile"}},
 };
 
@@ -375,6 +376,19 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
   a.autoAnimation = static_cast<int>(phases.value_or(0));
   if (std::optional<std::int64_t> first = reader.whole(t, path, "first_tile", 0, rules.tileNumbers - 1)) {
     a.firstTile = static_cast<std::uint32_t>(*first);
+    if (a.autoAnimation != 0) {
+      reader.refuse(t.get("first_tile"), path + "first_tile",
+                    "an auto-animation takes aligned runs of tiles wherever they are free; it has no first tile");
+    }
+  }
+  const std::string order = reader.text(t, path, "tile_order", false);
+  if (order == "strips") {
+    a.tileOrder = TileOrder::Strips;
+  } else if (!order.empty() && order != "rows") {
+    reader.refuse(t.get("tile_order"), path + "tile_order", "must be \"rows\" or \"strips\"");
+  }
+  if (!order.empty() && !a.firstTile) {
+    reader.refuse(t.get("tile_order"), path + "tile_order", "only an asset with a first_tile takes its tiles in order");
   }
   return a;
 }
@@ -406,6 +420,59 @@ std::string notText(std::string_view text) {
   return "it is not text: a description is a text file in TOML";
 }
 
+// "0x200-0x25F", "$7B", "512": one tile or a range of them, inclusive.
+std::optional<TileRange> tileRangeOf(const std::string& text, std::uint32_t tiles) {
+  std::size_t dash = text.find('-', 1);
+  const std::optional<std::int64_t> first = parseOffset(text.substr(0, dash));
+  const std::optional<std::int64_t> last = dash == std::string::npos ? first : parseOffset(text.substr(dash + 1));
+  if (!first || !last || *first < 0 || *last < *first || *last >= tiles) return std::nullopt;
+  return TileRange{static_cast<std::uint32_t>(*first), static_cast<std::uint32_t>(*last), text, {}};
+}
+
+// [reserve]: for each layer, ranges of tiles that automatic placement
+// leaves free.
+void readReserve(const Reader& reader, const toml::table& root, Description& d) {
+  const toml::node* node = root.get("reserve");
+  if (node == nullptr) return;
+  const toml::table* table = node->as_table();
+  if (table == nullptr) reader.refuse(node, "reserve", "must be a table: [reserve]");
+  reader.onlyKeys(*table, "reserve.", {"sprite", "fix"});
+  for (const LayerRules& rules : LayerTable) {
+    const std::string key = rules.layer == Layer::Sprite ? "sprite" : "fix";
+    const toml::node* list = table->get(key);
+    if (list == nullptr) continue;
+    const toml::array* ranges = list->as_array();
+    if (ranges == nullptr) reader.refuse(list, "reserve." + key, "must be a list of ranges, such as [\"0x0-0x3F\"]");
+    for (std::size_t i = 0; i < ranges->size(); ++i) {
+      const toml::node* item = ranges->get(i);
+      const std::string path = "reserve." + key + "[" + std::to_string(i + 1) + "]";
+      const auto* text = item->as_string();
+      std::optional<TileRange> range;
+      if (text != nullptr) range = tileRangeOf(text->get(), rules.tileNumbers);
+      if (!range) {
+        reader.refuse(item, path,
+                      "must be a tile or a range of " + std::string(rules.name) + " tiles from 0 to " +
+                          std::to_string(rules.tileNumbers - 1) +
+                          ", FIRST-LAST in decimal or in hex as 0x or $, such as \"0x200-0x25F\"");
+      }
+      range->where = reader.place(item);
+      d.set.reserved[static_cast<std::size_t>(rules.layer)].push_back(*range);
+    }
+  }
+}
+
+// [eyecatcher]: the system's startup animation kept working.
+void readEyecatcher(const Reader& reader, const toml::table& root, Description& d) {
+  const toml::node* node = root.get("eyecatcher");
+  if (node == nullptr) return;
+  const toml::table* table = node->as_table();
+  if (table == nullptr) reader.refuse(node, "eyecatcher", "must be a table: [eyecatcher]");
+  reader.onlyKeys(*table, "eyecatcher.", {"bank"});
+  const std::optional<std::int64_t> bank = reader.whole(*table, "eyecatcher.", "bank", 0, 255);
+  if (!bank) reader.refuse(table, "eyecatcher.bank", "missing: the sprite bank of the logo, 0 to 255");
+  d.set.eyecatcherBank = static_cast<std::uint32_t>(*bank);
+}
+
 Description describe(const std::string& file, std::string_view source) {
   const Reader reader(file);
   if (const std::string why = notText(source); !why.empty()) throw Mistake{file + ": " + why};
@@ -426,7 +493,7 @@ Description describe(const std::string& file, std::string_view source) {
   }
   Description d;
   d.set.file = file;
-  reader.onlyKeys(root, "", {"output", "sprite", "fix"});
+  reader.onlyKeys(root, "", {"output", "sprite", "fix", "reserve", "eyecatcher"});
   readOutputs(reader, root, d);
 
   std::set<std::string> names;
@@ -444,6 +511,8 @@ Description describe(const std::string& file, std::string_view source) {
   }
   if (d.set.assets.empty()) reader.refuse(&root, "sprite", "no [[sprite]] or [[fix]] asset to build");
   requireRoms(reader, *root["output"].as_table(), d);
+  readReserve(reader, root, d);
+  readEyecatcher(reader, root, d);
   return d;
 }
 
