@@ -17,7 +17,8 @@ std::string position(const TileAt& at) {
 }
 
 std::string tileName(const SourceAsset& asset, const Unit& unit) {
-  return asset.label + ": the tile at " + position(unit.tiles[0]) + " of '" + asset.description->picture + "'" +
+  const TileAt at{asset.origin.x + unit.tiles[0].x, asset.origin.y + unit.tiles[0].y};
+  return asset.label + ": the tile at " + position(at) + " of '" + asset.description->picture + "'" +
          (unit.tiles.size() > 1 ? " (with its phases)" : "");
 }
 

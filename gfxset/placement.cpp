@@ -199,9 +199,12 @@ class Placer {
       const Unit& unit = sources_.units[u];
       if (n % perUnit_ == 0) {
         UnitMap frame;
-        frame.x = unit.tiles[0].x;
-        frame.y = unit.tiles[0].y;
-        for (int k = 0; k < phases; ++k) frame.phases.push_back({(k % a.across) * a.width, (k / a.across) * a.height});
+        frame.x = a.origin.x + unit.tiles[0].x;
+        frame.y = a.origin.y + unit.tiles[0].y;
+        for (int k = 0; k < phases; ++k) {
+          const TileAt& place = a.places[static_cast<std::size_t>(k)];
+          frame.phases.push_back({a.origin.x + place.x, a.origin.y + place.y});
+        }
         frame.lines.resize(perUnit_ / lineLength);
         map.units.push_back(std::move(frame));
       }

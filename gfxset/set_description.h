@@ -22,12 +22,23 @@ enum class Dedupe { None, Exact, Flips };
 // or strip by strip (column by column).
 enum class TileOrder { Rows, Strips };
 
+// A rectangle of a picture, in pixels.
+struct PixelRect {
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
 struct AssetDescription {
   Layer layer = Layer::Sprite;
   std::string name;
   std::string picture;              // relative to the description's folder
   std::int32_t unitWidth = 0;       // of a frame or a cell; 0: the whole picture
   std::int32_t unitHeight = 0;
+  std::optional<PixelRect> rect;    // only this part of the picture is used
+  std::int32_t marginX = 0, marginY = 0;    // pixels before the first frame or cell
+  std::int32_t spacingX = 0, spacingY = 0;  // pixels between frames or cells
+  // Sizes rounded up to whole tiles, and a last frame or cell that the
+  // picture does not fill filled out, with transparency.
+  bool pad = false;
   Dedupe dedupe = Dedupe::Flips;    // the fix layer has no flip bits: at most Exact
   int autoAnimation = 0;            // sprites: 0, 4 or 8 phases
   std::optional<std::uint32_t> firstTile;  // its tiles from this one on, shared with none

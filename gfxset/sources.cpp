@@ -20,23 +20,38 @@ void cut(SourceAsset& a, std::vector<Unit>& units, std::size_t assetIndex) {
   const int phases = a.description->autoAnimation;
   const int across = a.width / rules.side, down = a.height / rules.side;
   a.firstUnit = units.size();
-  const int frames = phases != 0 ? 1 : a.across * a.down;
-  for (int f = 0; f < frames; ++f) {
-    const std::int32_t fx = (f % a.across) * a.width, fy = (f / a.across) * a.height;
+  const std::size_t frames = phases != 0 ? 1 : a.places.size();
+  for (std::size_t f = 0; f < frames; ++f) {
     for (int i = 0; i < across * down; ++i) {
       const int column = rules.stripsFirst ? i / down : i % across;
       const int row = rules.stripsFirst ? i % down : i / across;
       Unit unit;
       unit.asset = assetIndex;
       for (int k = 0; k < std::max(phases, 1); ++k) {
-        const std::int32_t px = phases ? (k % a.across) * a.width : fx;
-        const std::int32_t py = phases ? (k / a.across) * a.height : fy;
-        unit.tiles.push_back({px + column * rules.side, py + row * rules.side});
+        const TileAt& place = a.places[phases ? static_cast<std::size_t>(k) : f];
+        unit.tiles.push_back({place.x + column * rules.side, place.y + row * rules.side});
       }
       units.push_back(std::move(unit));
     }
   }
   a.unitCount = units.size() - a.firstUnit;
+}
+
+// The part of a picture's pixels that an asset uses, `area` of it, in a
+// picture of `width` x `height` whose pixels beyond the area are `empty`.
+template <typename Pixels>
+Pixels cropped(const Pixels& pixels, std::int32_t pictureWidth, const PixelRect& area, std::int32_t width,
+               std::int32_t height, typename Pixels::value_type empty) {
+  Pixels out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), empty);
+  for (std::int32_t y = 0; y < area.height; ++y) {
+    const auto from = pixels.begin() + (static_cast<std::ptrdiff_t>(area.y + y) * pictureWidth + area.x);
+    std::copy(from, from + area.width, out.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  }
+  return out;
+}
+
+std::string pixels(std::int64_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 // A picture as the set holds it, taken row by row from its reader: an
@@ -154,23 +169,96 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::ve
     throw Refusal{a.label + ": " + read.reason()};
   }
   for (std::string& note : rows.notes(given.picture)) notes.push_back(std::move(note));
-  const ColourPicture& p = a.picture;
-  a.width = given.unitWidth ? given.unitWidth : p.width;
-  a.height = given.unitHeight ? given.unitHeight : p.height;
+  ColourPicture& p = a.picture;
+  const std::string picture = "picture '" + given.picture + "' is " + std::to_string(p.width) + " x " +
+                              std::to_string(p.height) + " pixels";
+  // The part used: the rect, or the whole picture.
+  const PixelRect area = given.rect.value_or(PixelRect{0, 0, p.width, p.height});
+  if (std::int64_t{area.x} + area.width > p.width || std::int64_t{area.y} + area.height > p.height) {
+    throw Refusal{a.label + ": rect [" + std::to_string(area.x) + ", " + std::to_string(area.y) + ", " +
+                  std::to_string(area.width) + ", " + std::to_string(area.height) + "] reaches past the " + picture};
+  }
+  a.origin = {area.x, area.y};
   const int side = rules.side;
-  if (a.width == 0 || a.height == 0 || a.width % side != 0 || a.height % side != 0 || p.width % a.width != 0 ||
-      p.height % a.height != 0 || p.width == 0 || p.height == 0) {
-    throw Refusal{a.label + ": picture '" + given.picture + "' is " + std::to_string(p.width) + " x " +
-                  std::to_string(p.height) + " pixels, not a whole number of " + std::to_string(a.width) + " x " +
-                  std::to_string(a.height) + " " + std::string(rules.units) + " (their sides multiples of " +
-                  std::to_string(side) + ")"};
+  const std::string unit(rules.unit), units(rules.units);
+  a.width = given.unitWidth ? given.unitWidth : area.width - given.marginX;
+  a.height = given.unitHeight ? given.unitHeight : area.height - given.marginY;
+  if (a.width <= 0 || a.height <= 0) throw Refusal{a.label + ": the margin leaves nothing of the " + picture};
+  const auto roundUp = [side](std::int32_t v) { return (v + side - 1) / side * side; };
+  if (given.pad) {
+    a.width = roundUp(a.width);
+    a.height = roundUp(a.height);
+  }
+  if (a.width % side != 0 || a.height % side != 0) {
+    // Only a picture taken whole as one frame gets here: given sizes are
+    // multiples of the tile side unless padded.
+    std::string why;
+    const auto side_ = [&](std::int32_t v, const char* name, const char* lines) {
+      if (v % side == 0) return;
+      why += std::string(why.empty() ? "" : "; ") + "its " + name + ", " + std::to_string(v) + ", is not a multiple of " +
+             std::to_string(side) + ": " + std::to_string(roundUp(v)) + " would hold it with " +
+             pixels(roundUp(v) - v, lines);
+    };
+    side_(a.width, "width", "transparent column");
+    side_(a.height, "height", "transparent row");
+    throw Refusal{a.label + ": " + picture + ", taken whole as one " + unit + ": " + why +
+                  " (pad = true adds them); or set " + std::string(unit) + "_width and " + std::string(unit) +
+                  "_height, or rect"};
   }
   if (a.height > rules.mostUnitHeight) {
     throw Refusal{a.label + ": frames of " + std::to_string(a.height) +
                   " pixels are too tall: a sprite strip holds at most 32 tiles (512 pixels)"};
   }
-  a.across = p.width / a.width;
-  a.down = p.height / a.height;
+  // How many frames fit across and down; what is left over is refused for a
+  // plain sheet, filled out with `pad`, and left out (a margin at the far
+  // side) where a rect, a margin or a spacing is given.
+  const bool spaced = given.rect || given.marginX || given.marginY || given.spacingX || given.spacingY;
+  std::string leftOver;
+  const auto fit = [&](std::int32_t extent, std::int32_t margin, std::int32_t size, std::int32_t spacing,
+                       const char* lines, std::int32_t& count) {
+    const std::int64_t available = std::int64_t{extent} - margin;
+    count = available >= size ? static_cast<std::int32_t>((available - size) / (size + spacing) + 1) : 0;
+    const std::int64_t used = count > 0 ? std::int64_t{count} * size + std::int64_t{count - 1} * spacing : 0;
+    const std::int64_t left = available - used;
+    if (left <= 0) return;
+    if (given.pad) {
+      ++count;
+      return;
+    }
+    if (spaced || count == 0) return;
+    leftOver += std::string(leftOver.empty() ? "" : "; ") + pixels(count, unit.c_str()) + " " +
+                (lines[0] == 'c' ? "across" : "down") + (count == 1 ? " takes " : " take ") + pixels(used, "pixel") +
+                ", and " + pixels(left, lines) + (left == 1 ? " is" : " are") + " left";
+  };
+  fit(area.width, given.marginX, a.width, given.spacingX, "column", a.across);
+  fit(area.height, given.marginY, a.height, given.spacingY, "row", a.down);
+  if (!leftOver.empty()) {
+    throw Refusal{a.label + ": " + picture + ", not a whole number of " + std::to_string(a.width) + " x " +
+                  std::to_string(a.height) + " " + units + ": " + leftOver +
+                  "; set rect to leave them out, or pad = true to fill a last " + unit + " with transparency"};
+  }
+  if (a.across == 0 || a.down == 0) {
+    throw Refusal{a.label + ": " + picture + ": no " + std::to_string(a.width) + " x " + std::to_string(a.height) +
+                  " " + unit + " fits in it"};
+  }
+  for (std::int32_t fy = 0; fy < a.down; ++fy) {
+    for (std::int32_t fx = 0; fx < a.across; ++fx) {
+      a.places.push_back({given.marginX + fx * (a.width + given.spacingX), given.marginY + fy * (a.height + given.spacingY)});
+    }
+  }
+  // The pixels used, on their own, where they are a part of the picture or
+  // need filling out: the frames' places are then the part's own.
+  const std::int32_t width = std::max(area.width, a.places.back().x + a.width);
+  const std::int32_t height = std::max(area.height, a.places.back().y + a.height);
+  if (given.rect || width > p.width || height > p.height) {
+    if (p.indexed) {
+      p.pixels = cropped(p.pixels, p.width, area, width, height, std::uint8_t{0});
+    } else {
+      a.words = cropped(a.words, p.width, area, width, height, TransparentWord);
+    }
+    p.width = width;
+    p.height = height;
+  }
   const int phases = given.autoAnimation;
   if (phases != 0 && a.across * a.down != phases) {
     throw Refusal{a.label + ": picture '" + given.picture + "' holds " + std::to_string(a.across * a.down) +

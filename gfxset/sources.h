@@ -40,6 +40,10 @@ struct SourceAsset {
   LargeVector<std::uint16_t> words;
   std::int32_t width = 0, height = 0;  // of a frame or a cell
   std::int32_t across = 0, down = 0;   // frames or cells in the picture
+  std::vector<TileAt> places;          // each frame's or cell's top left pixel, row by row
+  // Where the pixels held begin in the picture's file: tiles' places are the
+  // held pixels', and the map gives them in the picture's own.
+  TileAt origin;
   std::size_t firstUnit = 0, unitCount = 0;  // its units, in the map's order
 };
 

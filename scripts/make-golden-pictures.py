@@ -178,6 +178,25 @@ write_pcx("placement", "maker.pcx", [numbered(700 + n, 8) for n in range(30)], 8
 write_pcx("refuse-sprite-tile-255", "sheet.pcx", [drawing(n) for n in range(600, 603)], 16)
 write_pcx("refuse-reserved-overlap", "sheet.pcx", [drawing(n) for n in range(610, 612)], 16)
 
+# Sheets as artists export them: a 260x58 font of 8x8 characters with a
+# margin of 2 pixels left and right and 1 above and below; frames with 2
+# pixels between them, a rect around part of a sheet; a picture of 250 x 40
+# that pad = true fills out to whole tiles.
+def framed(tiles, side, across, margin, spacing, width, height, background=0):
+    pixels = bytearray([background]) * (width * height)
+    for t, tile in enumerate(tiles):
+        ox = margin[0] + (t % across) * (side + spacing[0])
+        oy = margin[1] + (t // across) * (side + spacing[1])
+        for y in range(side):
+            for x in range(side):
+                pixels[(oy + y) * width + ox + x] = tile[y * side + x]
+    return pixels
+
+
+write("sheets", "font.pcx", pcx(260, 58, framed([numbered(n, 8) for n in range(224)], 8, 32, (2, 1), (0, 0), 260, 58, 7)))
+write("sheets", "spaced.pcx", pcx(70, 36, framed([numbered(800 + n) for n in range(8)], 16, 4, (0, 0), (2, 4), 70, 36, 9)))
+write("sheets", "wide.pcx", pcx(250, 40, bytes((x * 3 + y) % 15 + 1 for y in range(40) for x in range(250))))
+
 # What a build notes of true-colour pictures: a sprite with no transparent
 # pixel, whose two whites become one colour word, and a font with pixels of
 # an alpha below 128.

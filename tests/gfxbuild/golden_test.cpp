@@ -210,8 +210,10 @@ class ExpectedSet {
             static_cast<int>(((w >> 4) & 15) << 1 | ((w >> 13) & 1)), static_cast<int>((w & 15) << 1 | ((w >> 12) & 1))};
   }
 
-  // Whether a picture's pixel is drawn, and its channels rounded to 5 bits.
+  // Whether a picture's pixel is drawn, and its channels rounded to 5 bits;
+  // beyond the picture (where a frame is filled out), nothing is drawn.
   static bool source(const kit::ColourPicture& p, int x, int y, std::array<int, 3>& five, int& index) {
+    if (x >= p.width || y >= p.height) return false;
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x);
     std::array<std::uint8_t, 3> rgb{};
     bool drawn = false;

@@ -184,6 +184,24 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {"[output]\nc1 = " + std::string(65, '[') + std::string(65, ']') + "\n",
        "game.toml:2:70: arrays and tables nested more than 64 deep"},
       {manyParts, "game.toml:1:129: a key of more than 64 dotted parts"},
+      // Parts of pictures.
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nrect = [0, 0, 16]\n",
+       "game.toml:8:8: sprite[1].rect: must be [x, y, width, height], whole numbers of pixels"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nrect = [0, 0, 0, 16]\n",
+       "game.toml:8:8: sprite[1].rect: has no pixel in it"},
+      {head + "[[fix]]\nname = \"a\"\npicture = \"a.png\"\nmargin = [-1, 0]\n",
+       "game.toml:8:10: fix[1].margin: must be [x, y], whole numbers of pixels"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\npad = 1\n", "game.toml:8:7: sprite[1].pad: must be true or false"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = 250\n",
+       "game.toml:8:15: sprite[1].frame_width: must be a multiple of 16, not 250"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\ntile_order = \"strips\"\n",
+       "game.toml:8:14: sprite[1].tile_order: only an asset with a first_tile takes its tiles in order"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nautoanim = 4\nfirst_tile = 8\n",
+       "game.toml:9:14: sprite[1].first_tile: an auto-animation takes aligned runs of tiles"},
+      {head + "[eyecatcher]\nbank = 256\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n",
+       "game.toml:6:8: eyecatcher.bank: must be a whole number from 0 to 255"},
+      {head + "[reserve]\nsprite = [\"0x0-0x100000\"]\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n",
+       "game.toml:6:11: reserve.sprite[1]: must be a tile or a range of sprite tiles from 0 to 1048575"},
       // Text in another encoding, and files that are no text at all.
       {std::string("\xFF\xFE[\0o\0u\0t\0", 10), "game.toml: it is UTF-16 text; save it as UTF-8"},
       {std::string("[\0o\0u\0t\0p\0u\0t\0]\0\n\0", 18), "game.toml: it is UTF-16 text; save it as UTF-8"},
@@ -216,6 +234,10 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
                            "[[sprite]]\nname = \"c\"\npicture = '''\xC3\xA9\n\xC3\xA9.png'''\n"
                            "[[sprite]]\nname = \"d\"\npicture = \"[[[.\\\".]]]" + std::string(100, '.') + "png\"\n");
   ASSERT_TRUE(good) << good.reason();
+  const kit::Result<kit::Description> padded = kit::parseDescription(
+      "game.toml", head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = 250\npad = true\n");
+  ASSERT_TRUE(padded) << padded.reason();
+  EXPECT_EQ(padded->set.assets[0].unitWidth, 250);
   EXPECT_EQ(good->set.spriteImageBytes, 2097152u);
   EXPECT_EQ(good->set.assets[1].picture, "h\xC3\xA9ros.png");
   EXPECT_EQ(std::filesystem::path(kit::inFolder(good->set, "a.png")), std::filesystem::path("art") / "a.png");

@@ -83,11 +83,31 @@ class Reader {
     return value->get();
   }
 
+  // A side of a frame or cell: a multiple of the tile side, or with `pad`
+  // any size, to be rounded up.
+  // A list of `count` whole numbers from 0 to 65535, the first of `least` or more.
+  std::optional<std::vector<std::int32_t>> numbers(const toml::table& table, const std::string& path, const char* key,
+                                                   std::size_t count, const char* shape) const {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) return std::nullopt;
+    const toml::array* list = node->as_array();
+    std::vector<std::int32_t> out;
+    if (list != nullptr && list->size() == count) {
+      for (const toml::node& item : *list) {
+        const auto* n = item.as_integer();
+        if (n == nullptr || n->get() < 0 || n->get() > 65535) break;
+        out.push_back(static_cast<std::int32_t>(n->get()));
+      }
+    }
+    if (out.size() != count) refuse(node, path + key, std::string("must be ") + shape + ", whole numbers of pixels");
+    return out;
+  }
+
   std::int32_t side(const toml::table& table, const std::string& path, const char* key, int multiple,
-                    std::int32_t otherwise) const {
-    const std::optional<std::int64_t> value = whole(table, path, key, multiple, 8192);
+                    std::int32_t otherwise, bool pad) const {
+    const std::optional<std::int64_t> value = whole(table, path, key, pad ? 1 : multiple, 8192);
     if (!value) return otherwise;
-    if (*value % multiple != 0) {
+    if (!pad && *value % multiple != 0) {
       refuse(table.get(key), path + key, "must be a multiple of " + std::to_string(multiple) + ", not " +
                                              std::to_string(*value));
     }
@@ -118,8 +138,10 @@ struct AssetKeys {
 
 const AssetKeys AssetTable[2] = {
     {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
-     {"name", "picture", "frame_width", "frame_height", "dedupe", "autoanim", "first_tile", "tile_order"}},
-    {Layer::Fix, "fix", "cell_width", "cell_height", 8, {"name", "picture", "cell_width", "cell_height", "first_tile"}},
+     {"name", "picture", "frame_width", "frame_height", "rect", "margin", "spacing", "pad", "dedupe", "autoanim",
+      "first_tile", "tile_order"}},
+    {Layer::Fix, "fix", "cell_width", "cell_height", 8,
+     {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile"}},
 };
 
 // "auto", a number of bytes, or a number with K or M.
@@ -354,8 +376,24 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
     reader.refuse(t.get("name"), path + "name", "'" + a.name + "' names two assets (names ignore case)");
   }
   a.picture = reader.text(t, path, "picture", true);
-  a.unitWidth = reader.side(t, path, keys.width, rules.side, keys.defaultSide);
-  a.unitHeight = reader.side(t, path, keys.height, rules.side, keys.defaultSide);
+  if (const toml::node* pad = t.get("pad")) {
+    if (!pad->is_boolean()) reader.refuse(pad, path + "pad", "must be true or false");
+    a.pad = pad->as_boolean()->get();
+  }
+  a.unitWidth = reader.side(t, path, keys.width, rules.side, keys.defaultSide, a.pad);
+  a.unitHeight = reader.side(t, path, keys.height, rules.side, keys.defaultSide, a.pad);
+  if (auto rect = reader.numbers(t, path, "rect", 4, "[x, y, width, height]")) {
+    if ((*rect)[2] == 0 || (*rect)[3] == 0) reader.refuse(t.get("rect"), path + "rect", "has no pixel in it");
+    a.rect = PixelRect{(*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]};
+  }
+  if (auto margin = reader.numbers(t, path, "margin", 2, "[x, y]")) {
+    a.marginX = (*margin)[0];
+    a.marginY = (*margin)[1];
+  }
+  if (auto spacing = reader.numbers(t, path, "spacing", 2, "[x, y]")) {
+    a.spacingX = (*spacing)[0];
+    a.spacingY = (*spacing)[1];
+  }
   if (a.unitHeight > rules.mostUnitHeight) {
     reader.refuse(t.get(keys.height), path + keys.height,
                   "a sprite strip holds at most 32 tiles: at most 512 pixels, not " + std::to_string(a.unitHeight));
