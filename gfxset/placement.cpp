@@ -189,6 +189,7 @@ class Placer {
     map.unitWidth = a.width;
     map.unitHeight = a.height;
     map.autoAnimation = phases;
+    map.data = given.data;
     perUnit_ = static_cast<std::size_t>(summary.widthTiles) * static_cast<std::size_t>(summary.heightTiles);
     const std::size_t lineLength =
         static_cast<std::size_t>(rules_.stripsFirst ? summary.heightTiles : summary.widthTiles);

@@ -27,6 +27,17 @@ struct PixelRect {
   std::int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// A piece of data for the game's code, passed through with an asset: a
+// whole number, a list of them, or a text.
+struct AssetData {
+  enum class Kind { Number, Numbers, Text };
+  std::string key;
+  Kind kind = Kind::Number;
+  std::vector<std::int64_t> numbers;  // one for a Number
+  std::string text;
+  std::string where;  // "game.toml:12:8"
+};
+
 struct AssetDescription {
   Layer layer = Layer::Sprite;
   std::string name;
@@ -43,6 +54,7 @@ struct AssetDescription {
   int autoAnimation = 0;            // sprites: 0, 4 or 8 phases
   std::optional<std::uint32_t> firstTile;  // its tiles from this one on, shared with none
   TileOrder tileOrder = TileOrder::Rows;   // with a first tile, for sprites
+  std::vector<AssetData> data;             // in the order the description gives it
   std::string where;                // "game.toml:12", for messages
 };
 

@@ -1,5 +1,7 @@
 #include "gfxset/set_map.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "formats/fix_tile.h"
@@ -11,7 +13,8 @@ namespace kit {
 
 namespace {
 
-using nlohmann::json;
+// Objects keep the order of their keys, as the data of an asset is given.
+using json = nlohmann::ordered_json;
 
 // How the map names each layer's assets and their parts.
 struct LayerKeys {
@@ -88,6 +91,21 @@ void writeAsset(std::string& out, const AssetMap& a) {
   out += "{\"name\": " + quoted(a.name) + ", \"picture\": " + quoted(a.picture) + ", \"" + keys.width +
          "\": " + std::to_string(a.unitWidth) + ", \"" + keys.height + "\": " + std::to_string(a.unitHeight);
   if (layerRules(a.layer).autoAnimation) out += ", \"autoanim\": " + std::to_string(a.autoAnimation);
+  if (!a.data.empty()) {
+    out += ", \"data\": {";
+    for (std::size_t i = 0; i < a.data.size(); ++i) {
+      const AssetData& d = a.data[i];
+      out += (i ? ", " : "") + quoted(d.key) + ": ";
+      if (d.kind == AssetData::Kind::Text) {
+        out += quoted(d.text);
+      } else if (d.kind == AssetData::Kind::Number) {
+        out += std::to_string(d.numbers[0]);
+      } else {
+        list(out, d.numbers, [&](std::int64_t n) { out += std::to_string(n); });
+      }
+    }
+    out += '}';
+  }
   out += std::string(", \"") + keys.units + "\": ";
   lines(out, a.units, "      ", [&](std::string& o, const UnitMap& unit) { writeUnit(o, a.layer, unit); });
   out += '}';
@@ -226,6 +244,27 @@ AssetMap asset(Layer layer, const json& a, const std::string& path) {
     out.autoAnimation = static_cast<int>(number(a, path, "autoanim", 0, 8));
     if (out.autoAnimation != 0 && out.autoAnimation != 4 && out.autoAnimation != 8) {
       refuse(at(path, "autoanim"), "not 0, 4 or 8");
+    }
+  }
+  if (a.contains("data")) {
+    const json& data = member(a, path, "data");
+    const std::string where = at(path, "data");
+    if (!data.is_object()) refuse(where, "not an object");
+    for (const auto& [key, value] : data.items()) {
+      AssetData d;
+      d.key = key;
+      if (value.is_string()) {
+        d.kind = AssetData::Kind::Text;
+        d.text = value.get<std::string>();
+      } else if (value.is_array() && !value.empty()) {
+        d.kind = AssetData::Kind::Numbers;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+          d.numbers.push_back(whole(value[i], item(at(where, key.c_str()), i), INT32_MIN, INT32_MAX));
+        }
+      } else {
+        d.numbers.push_back(whole(value, at(where, key.c_str()), INT32_MIN, INT32_MAX));
+      }
+      out.data.push_back(std::move(d));
     }
   }
   const json& units = array(a, path, keys.units);

@@ -48,6 +48,7 @@ struct AssetMap {
   std::string name, picture;
   std::int32_t unitWidth = 0, unitHeight = 0;
   int autoAnimation = 0;
+  std::vector<AssetData> data;  // for the game's code, in the description's order
   std::vector<UnitMap> units;
 };
 

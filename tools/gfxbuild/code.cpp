@@ -1,6 +1,12 @@
 #include "tools/gfxbuild/code.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
+
+#include "gfxset/layers.h"
 
 namespace kit {
 
@@ -43,9 +49,78 @@ std::string baseName(const std::string& file) {
 // One asset's numbers, in the order both languages list them.
 struct Constant {
   std::string name;
-  unsigned value;
+  std::int64_t value;
   std::string about;
 };
+
+// The C types a list of data may be written in, smallest first, and the
+// assembler's directives for their sizes.
+struct IntegerType {
+  const char* c;
+  std::int64_t least, most;
+  const char* gnu;
+  const char* motorola;
+  bool bytes;  // one byte each: the words after them need aligning
+};
+
+constexpr IntegerType IntegerTypes[] = {
+    {"int8_t", INT8_MIN, INT8_MAX, ".byte", "dc.b", true},
+    {"uint8_t", 0, UINT8_MAX, ".byte", "dc.b", true},
+    {"int16_t", INT16_MIN, INT16_MAX, ".word", "dc.w", false},
+    {"uint16_t", 0, UINT16_MAX, ".word", "dc.w", false},
+    {"int32_t", INT32_MIN, INT32_MAX, ".long", "dc.l", false},
+};
+
+// The smallest type that holds every value.
+const IntegerType& typeFor(const std::vector<std::int64_t>& values) {
+  const auto [least, most] = std::minmax_element(values.begin(), values.end());
+  for (const IntegerType& type : IntegerTypes) {
+    if (*least >= type.least && *most <= type.most) return type;
+  }
+  return IntegerTypes[std::size(IntegerTypes) - 1];
+}
+
+// The bytes of a text and its ending zero.
+std::vector<std::int64_t> textBytes(const std::string& text) {
+  std::vector<std::int64_t> bytes(text.begin(), text.end());
+  for (std::int64_t& b : bytes) b &= 0xFF;
+  bytes.push_back(0);
+  return bytes;
+}
+
+// A text as a C string: quotes, backslashes and every byte outside printable
+// ASCII escaped, in octal.
+std::string cString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7F || c == '?') {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", u);
+      out += octal;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The numbers of an asset's data, for both languages: a whole number as it
+// is, a list by its length.
+std::vector<Constant> dataConstants(const AssetMap& map) {
+  std::vector<Constant> c;
+  const std::string n = upperCase(map.name);
+  for (const AssetData& d : map.data) {
+    if (d.kind == AssetData::Kind::Number) c.push_back({n + "_" + upperCase(d.key), d.numbers[0], "data"});
+    if (d.kind == AssetData::Kind::Numbers) {
+      c.push_back({n + "_" + upperCase(d.key) + "_COUNT", static_cast<std::int64_t>(d.numbers.size()), "data"});
+    }
+  }
+  return c;
+}
 
 // How the code speaks of each layer's assets.
 struct LayerWords {
@@ -107,7 +182,33 @@ struct Language {
   std::string label;                      // after a label's name
   std::string words;                      // the directive, with its indent
   std::string prefix;                     // before a hex number
+  std::string align;                      // to an even address, with its indent
+  bool motorola;
 };
+
+// The lists and texts of an asset's data, in the assembler's words: each a
+// label and its values, a text as its bytes and a zero; after bytes, what
+// follows is aligned to an even address, as the 68000 reads words.
+std::string assemblyData(const Language& l, const AssetMap& map) {
+  std::string out;
+  for (const AssetData& d : map.data) {
+    if (d.kind == AssetData::Kind::Number) continue;
+    const std::vector<std::int64_t> values = d.kind == AssetData::Kind::Text ? textBytes(d.text) : d.numbers;
+    const IntegerType& type = typeFor(values);
+    out += map.name + "_" + d.key + l.label;
+    if (d.kind == AssetData::Kind::Text) out += "  " + l.comment + " " + commentText(d.text) + l.commentEnd;
+    out += "\n";
+    for (std::size_t i = 0; i < values.size(); i += 8) {
+      out += "    " + std::string(l.motorola ? type.motorola : type.gnu);
+      for (std::size_t j = i; j < std::min(values.size(), i + 8); ++j) {
+        out += (j > i ? ", " : " ") + std::to_string(values[j]);
+      }
+      out += "\n";
+    }
+    if (type.bytes) out += l.align + "\n";
+  }
+  return out;
+}
 
 // The values as words, eight to a line.
 std::string lines(const Language& l, const std::vector<unsigned>& values) {
@@ -137,6 +238,8 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
       out += "\n" + l.comment + " sprite " + map.name + ": " + commentText(map.picture) +
              ", a word pair per tile, strip by strip" + l.commentEnd + "\n";
       for (const Constant& c : constants(map, s)) out += l.constant(c);
+      for (const Constant& c : dataConstants(map)) out += l.constant(c);
+      out += assemblyData(l, map);
       out += map.name + "_palettes" + l.label + "\n";
       out += lines(l, std::vector<unsigned>(s.palettes.begin(), s.palettes.end()));
       for (std::size_t f = 0; f < map.units.size(); ++f) {
@@ -147,6 +250,8 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
       out += "\n" + l.comment + " fix " + map.name + ": " + commentText(map.picture) +
              ", a word per tile, cell by cell" + l.commentEnd + "\n";
       for (const Constant& c : constants(map, s)) out += l.constant(c);
+      for (const Constant& c : dataConstants(map)) out += l.constant(c);
+      out += assemblyData(l, map);
       out += map.name + "_cells" + l.label + "\n";
       for (const UnitMap& cell : map.units) out += lines(l, unitWords(map.layer, cell));
     }
@@ -155,7 +260,26 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
 }
 
 std::string cConstant(const Constant& c) {
-  return "#define " + c.name + " " + std::to_string(c.value) + "  /* " + c.about + " */\n";
+  const std::string value = c.value < 0 ? "(" + std::to_string(c.value) + ")" : std::to_string(c.value);
+  return "#define " + c.name + " " + value + "  /* " + c.about + " */\n";
+}
+
+// The lists and texts of an asset's data as C arrays.
+std::string cData(const AssetMap& map) {
+  std::string out;
+  for (const AssetData& d : map.data) {
+    if (d.kind == AssetData::Kind::Text) {
+      out += "static const char " + map.name + "_" + d.key + "[] = " + cString(d.text) + ";\n";
+    } else if (d.kind == AssetData::Kind::Numbers) {
+      out += "static const " + std::string(typeFor(d.numbers).c) + " " + map.name + "_" + d.key + "[" +
+             std::to_string(d.numbers.size()) + "] = {";
+      for (std::size_t i = 0; i < d.numbers.size(); ++i) {
+        out += (i ? ", " : "") + std::to_string(d.numbers[i]);
+      }
+      out += "};\n";
+    }
+  }
+  return out;
 }
 
 std::string gnuConstant(const Constant& c) { return ".equ " + c.name + ", " + std::to_string(c.value) + "\n"; }
@@ -169,14 +293,20 @@ std::string cList(const std::vector<unsigned>& values, int digits, const std::st
   return out;
 }
 
-}  // namespace
-
-std::string cHeader(const Description& d, const BuiltSet& set) {
-  std::string out = "/* Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit. */\n";
+// The macro that keeps the header from being read twice.
+std::string headerGuard(const Description& d) {
   std::string guard = "GFXBUILD_";
   for (char c : upperCase(baseName(d.output("c_header")))) {
     guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
   }
+  return guard;
+}
+
+}  // namespace
+
+std::string cHeader(const Description& d, const BuiltSet& set) {
+  std::string out = "/* Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit. */\n";
+  const std::string guard = headerGuard(d);
   out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
   out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
   for (const Constant& c : setConstants(d)) out += cConstant(c);
@@ -190,6 +320,8 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
       out += "\n/* sprite " + map.name + ": " + commentText(map.picture) +
              "; each frame a word pair per tile, strip by strip */\n";
       for (const Constant& c : constants(map, s)) out += cConstant(c);
+      for (const Constant& c : dataConstants(map)) out += cConstant(c);
+      out += cData(map);
       out += "static const uint8_t " + map.name + "_palettes[] = {" +
              (s.palettes.empty() ? std::string("0") : cList({s.palettes.begin(), s.palettes.end()}, 2, "")) + "};\n";
       for (std::size_t f = 0; f < map.units.size(); ++f) {
@@ -205,6 +337,8 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
     } else {
       out += "\n/* fix " + map.name + ": " + commentText(map.picture) + "; each cell's words row by row */\n";
       for (const Constant& c : constants(map, s)) out += cConstant(c);
+      for (const Constant& c : dataConstants(map)) out += cConstant(c);
+      out += cData(map);
       const std::size_t perCell = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
       out += "static const uint16_t " + map.name + "_cells[" + std::to_string(map.units.size()) + "][" +
              std::to_string(perCell) + "] = {\n";
@@ -216,11 +350,91 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   return out;
 }
 
+Status checkGeneratedNames(const Description& d) {
+  struct Owner {
+    std::string what, where;
+  };
+  std::map<std::string, Owner> taken;
+  std::vector<std::string> frameLists;  // "hero_frame": hero_frame0, hero_frame1, ...
+  const auto frameListOf = [&](const std::string& symbol) -> const std::string* {
+    for (const std::string& prefix : frameLists) {
+      if (symbol.size() > prefix.size() && symbol.compare(0, prefix.size(), prefix) == 0 &&
+          symbol.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+        return &prefix;
+      }
+    }
+    return nullptr;
+  };
+  std::optional<Failure> clash;
+  // `thing` as the later one's message calls it, `what` as a later clash's.
+  const auto take = [&](const std::string& symbol, const std::string& thing, const std::string& what,
+                        const std::string& at, const std::string& remedy) {
+    if (clash) return;
+    const std::string would = at + ": " + thing + " would be named " + symbol + ", which is ";
+    if (const auto found = taken.find(symbol); found != taken.end()) {
+      clash = Failure{would + "already " + found->second.what +
+                      (found->second.where.empty() ? "" : " (" + found->second.where + ")") + "; " + remedy};
+    } else if (const std::string* frames = frameListOf(symbol)) {
+      clash = Failure{would + "the name of a frame (" + *frames + "0, 1, ...); " + remedy};
+    } else {
+      taken[symbol] = {what, at.substr(0, at.find(": "))};
+    }
+  };
+  take("GFX_PALETTE_COUNT", "", "the number of palettes", "", "");
+  take("gfx_palettes", "", "the set's palettes", "", "");
+  take("GFX_EYECATCHER_BANK", "", "the startup animation's bank", "", "");
+  if (!d.output("c_header").empty()) take(headerGuard(d), "", "the header's guard", "", "");
+  for (const AssetDescription& a : d.set.assets) {
+    const LayerRules& rules = layerRules(a.layer);
+    const std::string label = std::string(rules.name) + " '" + a.name + "'";
+    const std::string at = a.where + ": " + label;
+    const std::string n = upperCase(a.name);
+    const LayerWords& w = wordsOf(a.layer);
+    const std::string remedy = "give the asset another name";
+    const auto own = [&](const std::string& symbol, const std::string& thing) {
+      take(symbol, "its " + thing, label + "'s " + thing, at, remedy);
+    };
+    own(n + "_FIRST_TILE", "first tile");
+    own(n + "_TILE_COUNT", "count of tiles");
+    own(n + "_" + w.count, "count of " + std::string(rules.units));
+    own(n + "_WIDTH", "width");
+    own(n + "_HEIGHT", "height");
+    if (a.autoAnimation) own(n + "_PHASES", "phases");
+    if (a.layer == Layer::Sprite) {
+      own(a.name + "_palettes", "palettes");
+      own(a.name + "_frames", "frames");
+      const std::string prefix = a.name + "_frame";
+      for (const auto& [symbol, owner] : taken) {
+        if (!clash && symbol.size() > prefix.size() && symbol.compare(0, prefix.size(), prefix) == 0 &&
+            symbol.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+          clash = Failure{at + ": its frames would be named " + prefix + "0, 1, ..., and " + symbol + " is already " +
+                          owner.what + "; " + remedy};
+        }
+      }
+      frameLists.push_back(prefix);
+    } else {
+      own(a.name + "_cells", "cells");
+    }
+    for (const AssetData& data : a.data) {
+      const std::string dataAt = data.where + ": " + label;
+      const std::string thing = "data." + data.key, what = label + "'s data." + data.key;
+      const std::string rename = "give the data another key";
+      if (data.kind == AssetData::Kind::Number) take(n + "_" + upperCase(data.key), thing, what, dataAt, rename);
+      if (data.kind == AssetData::Kind::Numbers) {
+        take(n + "_" + upperCase(data.key) + "_COUNT", thing, what, dataAt, rename);
+      }
+      if (data.kind != AssetData::Kind::Number) take(a.name + "_" + data.key, thing, what, dataAt, rename);
+    }
+  }
+  if (clash) return *clash;
+  return {};
+}
+
 std::string asmInclude(const Description& d, const BuiltSet& set) {
   if (d.asmSyntax == AsmSyntax::Motorola) {
-    return assembly(d, set, Language{";", "", motorolaConstant, ":", "    dc.w", "$"});
+    return assembly(d, set, Language{";", "", motorolaConstant, ":", "    dc.w", "$", "    even", true});
   }
-  return assembly(d, set, Language{"/*", " */", gnuConstant, ":", "    .word", "0x"});
+  return assembly(d, set, Language{"/*", " */", gnuConstant, ":", "    .word", "0x", "    .balign 2", false});
 }
 
 }  // namespace kit

@@ -15,4 +15,10 @@ std::string cHeader(const Description& description, const BuiltSet& set);
 // The same data for the assembler (GNU as: .word; Motorola: dc.w).
 std::string asmInclude(const Description& description, const BuiltSet& set);
 
+// Refuses a description two of whose names in the code would be one: an
+// asset named `gfx` (gfx_palettes), a data key `width` (NAME_WIDTH),
+// another asset's derived names. The failure names the later one and where
+// it is.
+Status checkGeneratedNames(const Description& description);
+
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "tools/gfxbuild/description.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "gfxset/rom_kinds.h"
 #include "picture/picture_file.h"
 #include "platform/platform.h"
+#include "tools/gfxbuild/code.h"
 #include "tools/gfxbuild/outputs.h"
 
 namespace kit {
@@ -139,9 +141,9 @@ struct AssetKeys {
 const AssetKeys AssetTable[2] = {
     {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
      {"name", "picture", "frame_width", "frame_height", "rect", "margin", "spacing", "pad", "dedupe", "autoanim",
-      "first_tile", "tile_order"}},
+      "first_tile", "tile_order", "data"}},
     {Layer::Fix, "fix", "cell_width", "cell_height", 8,
-     {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile"}},
+     {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile", "data"}},
 };
 
 // "auto", a number of bytes, or a number with K or M.
@@ -360,6 +362,55 @@ void requireRoms(const Reader& reader, const toml::table& output, Description& d
   }
 }
 
+// An asset's data for the game's code: whole numbers (of 32 bits), lists of
+// them and texts, in the order the description gives them.
+std::vector<AssetData> readData(const Reader& reader, const toml::table& asset, const std::string& path) {
+  std::vector<AssetData> data;
+  const toml::node* node = asset.get("data");
+  if (node == nullptr) return data;
+  const toml::table* table = node->as_table();
+  if (table == nullptr) reader.refuse(node, path + "data", "must be a table: data = { speed = 3, ticks = [5, 10] }");
+  std::vector<std::pair<std::string, const toml::node*>> entries;
+  for (const auto& [key, value] : *table) entries.emplace_back(std::string(key.str()), &value);
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const auto& pa = a.second->source().begin;
+    const auto& pb = b.second->source().begin;
+    return pa.line != pb.line ? pa.line < pb.line : pa.column < pb.column;
+  });
+  const auto number = [&](const toml::node& value, const std::string& key) -> std::int64_t {
+    const auto* n = value.as_integer();
+    if (n == nullptr || n->get() < INT32_MIN || n->get() > INT32_MAX) {
+      reader.refuse(&value, key, "must be a whole number from " + std::to_string(INT32_MIN) + " to " +
+                                     std::to_string(INT32_MAX));
+    }
+    return n->get();
+  };
+  for (const auto& [key, value] : entries) {
+    const std::string at = path + "data." + key;
+    if (!isIdentifier(key)) reader.refuse(value, at, "a key of data must be a name for code (letters, digits and _)");
+    AssetData d;
+    d.key = key;
+    d.where = reader.place(value);
+    if (const auto* text = value->as_string()) {
+      d.kind = AssetData::Kind::Text;
+      d.text = text->get();
+      if (d.text.find('\0') != std::string::npos) reader.refuse(value, at, "holds a NUL character, which ends a text in C");
+    } else if (const auto* list = value->as_array()) {
+      d.kind = AssetData::Kind::Numbers;
+      if (list->empty()) reader.refuse(value, at, "an empty list gives the code nothing");
+      for (std::size_t i = 0; i < list->size(); ++i) {
+        d.numbers.push_back(number(*list->get(i), at + "[" + std::to_string(i + 1) + "]"));
+      }
+    } else if (value->is_integer()) {
+      d.numbers.push_back(number(*value, at));
+    } else {
+      reader.refuse(value, at, "must be a whole number, a list of whole numbers or a text");
+    }
+    data.push_back(std::move(d));
+  }
+  return data;
+}
+
 AssetDescription readAsset(const Reader& reader, const toml::table& t, const std::string& path, const AssetKeys& keys,
                            std::set<std::string>& names) {
   const LayerRules& rules = layerRules(keys.layer);
@@ -419,6 +470,7 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
                     "an auto-animation takes aligned runs of tiles wherever they are free; it has no first tile");
     }
   }
+  a.data = readData(reader, t, path);
   const std::string order = reader.text(t, path, "tile_order", false);
   if (order == "strips") {
     a.tileOrder = TileOrder::Strips;
@@ -551,6 +603,7 @@ Description describe(const std::string& file, std::string_view source) {
   requireRoms(reader, *root["output"].as_table(), d);
   readReserve(reader, root, d);
   readEyecatcher(reader, root, d);
+  if (Status names = checkGeneratedNames(d); !names) throw Mistake{names.reason()};
   return d;
 }
 
