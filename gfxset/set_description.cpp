@@ -1,5 +1,7 @@
 #include "gfxset/set_description.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace kit {
@@ -7,6 +9,15 @@ namespace kit {
 std::string inFolder(const SetDescription& description, const std::string& name) {
   if (description.folder == ".") return name;
   return nameOf(pathOf(description.folder) / pathOf(name));
+}
+
+std::vector<std::string> inputFiles(const SetDescription& description) {
+  std::vector<std::string> files;
+  for (const AssetDescription& a : description.assets) {
+    const std::string path = inFolder(description, a.picture);
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+  }
+  return files;
 }
 
 }  // namespace kit

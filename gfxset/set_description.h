@@ -94,4 +94,8 @@ inline constexpr std::uint64_t MaximumImageBytes = std::uint64_t{1} << 26;
 // The path of a name of the description, as the tools open it.
 std::string inFolder(const SetDescription& description, const std::string& name);
 
+// Every file the set is built from (not the description itself), each once,
+// as the tools open them.
+std::vector<std::string> inputFiles(const SetDescription& description);
+
 }  // namespace kit

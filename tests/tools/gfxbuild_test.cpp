@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -671,6 +673,34 @@ TEST(Gfxbuild, FixTilesTakeTheFirstSixteenPalettes) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "gfxbuild: the fix cells need at least 17 palettes, and the fix layer reaches only palettes 0 to 15\n");
+}
+
+// make, given the rule --depfile writes, builds the set again when a
+// picture or the description changes, and not otherwise.
+TEST(Gfxbuild, ADependencyFileTellsMakeWhenToBuildAgain) {
+  KIT_POSIX_ONLY("make and sh");
+  if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "no make on this machine";
+  Sandbox box;
+  std::filesystem::create_directories(box.path("art"));
+  box.write("art/a b.pcx", tileRow({Bytes(256, 3)}, 16));
+  box.write("art/game.toml", "[output]\nc1 = \"../out/c1.rom\"\nc2 = \"../out/c2.rom\"\npalettes = \"../out/p.bin\"\n" +
+                                 sprite("a", "a b.pcx"));
+  const auto built = box.run("gfxbuild", {"art/game.toml", "--depfile", "out/game.d"}, quiet());
+  ASSERT_EQ(built.status, 0) << built.err;
+  const Bytes rule = box.read("out/game.d");
+  EXPECT_EQ(std::string(rule.begin(), rule.end()),
+            "out/c1.rom out/c2.rom out/p.bin: art/game.toml art/a\\ b.pcx\n");
+  box.write("Makefile", std::string("out/c1.rom:\n\t") + KIT_TOOL_DIR + "/gfxbuild art/game.toml --depfile out/game.d\n"
+                        "include out/game.d\n");
+  const std::string make = "cd '" + box.dir().string() + "' && make -q out/c1.rom";
+  EXPECT_EQ(std::system(make.c_str()), 0) << "up to date";
+  std::filesystem::last_write_time(box.path("art/a b.pcx"),
+                                   std::filesystem::last_write_time(box.path("out/c1.rom")) + std::chrono::seconds(5));
+  EXPECT_NE(std::system(make.c_str()), 0) << "a picture changed";
+  // The same file as an input is refused, named as the option.
+  const auto refused = box.run("gfxbuild", {"art/game.toml", "--depfile", "art/game.toml"}, quiet());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "gfxbuild: --depfile: the same file as the description\n");
 }
 
 TEST(Gfxbuild, PictureNamesCannotEndACommentOfTheCode) {

@@ -104,7 +104,7 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d) {
   for (std::size_t i = 0; i < d.outputs.size(); ++i) {
     if (d.outputs[i].empty()) continue;
     const std::string key = "output." + std::string(kit::OutputTable[i].key);
-    const std::string at = d.outputPlaces[i] + ": " + key + ": ";
+    const std::string at = d.outputPlaces[i] == "--depfile" ? "--depfile: " : d.outputPlaces[i] + ": " + key + ": ";
     const std::string path = kit::inFolder(d.set, d.outputs[i]);
     std::error_code ec;
     if (std::filesystem::is_directory(kit::pathOf(path), ec)) {
@@ -131,6 +131,8 @@ int run(int argc, char** argv) {
   bool dryRun = false;
   parser.positional("DESCRIPTION", file, "the description, a TOML file");
   parser.flag("-n,--dry-run", dryRun, "build and print the report; write nothing");
+  std::string depfile;
+  parser.text("--depfile", depfile, "also write a make rule: the outputs depend on the description and the pictures");
   const kit::CommandOptions::Parsed parsed = parser.parse(kit::arguments(argc, argv));
   switch (parsed.kind) {
     case kit::CommandOptions::Parsed::Help:
@@ -148,9 +150,23 @@ int run(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  const kit::Result<kit::Description> description = kit::readDescription(file);
+  kit::Result<kit::Description> description = kit::readDescription(file);
   if (!description) return kit::refuse(Tool, description.failure());
-  const kit::Description& d = *description;
+  kit::Description& d = *description;
+  // A dependency file named on the command line, where make runs, stands in
+  // for the description's own: its name as the description's other names
+  // are, from the description's folder.
+  if (!depfile.empty()) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(kit::pathOf(d.set.folder), ec).lexically_normal();
+    const std::filesystem::path name = std::filesystem::absolute(kit::pathOf(depfile), ec).lexically_normal();
+    for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
+      if (kit::OutputTable[i].key == "depfile") {
+        d.outputs[i] = kit::nameOf(name.lexically_relative(folder));
+        d.outputPlaces[i] = "--depfile";
+      }
+    }
+  }
   if (kit::Status outputs = checkOutputs(file, d); !outputs) return kit::refuse(Tool, outputs.failure());
   const kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
   if (!built) return kit::refuse(Tool, built.failure());

@@ -34,6 +34,6 @@ struct OutputRow {
   OutputContent (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
 };
 
-extern const OutputRow OutputTable[7];
+extern const OutputRow OutputTable[8];
 
 }  // namespace kit
