@@ -18,11 +18,20 @@ kit::SetMap sample() {
   map.paletteCount = 3;
   map.roms.push_back({kit::romKindNamed("cartridge-sprite"), {"build/c1.rom", "build/c2.rom"}, 0, 9});
   map.roms.push_back({kit::romKindNamed("cartridge-fix"), {"build/s1 \"quoted\".rom"}, 0, 256});
-  kit::AssetMap hero{kit::Layer::Sprite, "hero", "art/hero.png", 32, 16, 4, {}};
+  kit::AssetMap hero{kit::Layer::Sprite, "hero", "art/hero.png", 32, 16, 4, {}, {}};
+  kit::AssetData ticks;
+  ticks.key = "ticks";
+  ticks.kind = kit::AssetData::Kind::Numbers;
+  ticks.numbers = {5, -10, 70000};
+  kit::AssetData title;
+  title.key = "title";
+  title.kind = kit::AssetData::Kind::Text;
+  title.text = "a \"b\"";
+  hero.data = {ticks, title};
   hero.units.push_back({0, 0, {{0, 0}, {32, 0}, {0, 16}, {32, 16}}, {{entry(4, 1, 4)}, {entry(5, 1, 4, true)}}});
   map.assets.push_back(hero);
-  map.assets.push_back({kit::Layer::Sprite, "empty", "art/e.png", 16, 16, 0, {}});
-  kit::AssetMap font{kit::Layer::Fix, "font", "art/font.png", 8, 16, 0, {}};
+  map.assets.push_back({kit::Layer::Sprite, "empty", "art/e.png", 16, 16, 0, {}, {}});
+  kit::AssetMap font{kit::Layer::Fix, "font", "art/font.png", 8, 16, 0, {}, {}};
   font.units.push_back({8, 0, {}, {{entry(0x100, 1)}, {entry(0x101, 1)}}});
   map.assets.push_back(font);
   return map;
@@ -50,6 +59,11 @@ TEST(SetMap, ReadsBackWhatItWrites) {
   EXPECT_TRUE(back->assets[0].units[0].lines[1][0].horizontalFlip);
   EXPECT_EQ(back->assets[2].layer, kit::Layer::Fix);
   EXPECT_EQ(back->assets[2].units[0].lines[1][0].tile, 0x101u);
+  // The data in the order given, whatever the keys.
+  EXPECT_NE(json.find("\"data\": {\"ticks\": [5, -10, 70000], \"title\": \"a \\\"b\\\"\"}"), std::string::npos) << json;
+  ASSERT_EQ(back->assets[0].data.size(), 2u);
+  EXPECT_EQ(back->assets[0].data[0].key, "ticks");
+  EXPECT_EQ(back->assets[0].data[1].text, "a \"b\"");
 }
 
 // Maps written before the ROMs became a list name them by fixed keys; an
