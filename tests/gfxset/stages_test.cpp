@@ -18,29 +18,8 @@ using testkit::Bytes;
 
 namespace {
 
-// Colour i of the test pictures: (8i, 255 - 8i, 3i), each its own word.
-std::array<std::uint8_t, 768> ramp() {
-  std::array<std::uint8_t, 768> p{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    p[3 * i] = static_cast<std::uint8_t>(8 * i);
-    p[3 * i + 1] = static_cast<std::uint8_t>(255 - 8 * i);
-    p[3 * i + 2] = static_cast<std::uint8_t>(3 * i);
-  }
-  return p;
-}
-
-// Square tiles of side x side colour numbers side by side, as a PCX picture.
-Bytes tileRow(const std::vector<Bytes>& tiles, int side) {
-  const int width = side * static_cast<int>(tiles.size());
-  Bytes pixels(static_cast<std::size_t>(width * side));
-  for (std::size_t t = 0; t < tiles.size(); ++t) {
-    for (int y = 0; y < side; ++y) {
-      std::copy_n(&tiles[t][static_cast<std::size_t>(y * side)], side,
-                  &pixels[static_cast<std::size_t>(y * width) + t * static_cast<std::size_t>(side)]);
-    }
-  }
-  return testkit::makePcx256(width, side, pixels, ramp());
-}
+using testkit::rampPalette;
+using testkit::tileRow;
 
 Bytes drawing(int n, int side, int bank = 0) {
   Bytes tile(static_cast<std::size_t>(side * side));
@@ -108,7 +87,7 @@ Staged stage(const kit::SetDescription& d) {
 TEST(Sources, FramesAreCutStripByStripAndCellsRowByRow) {
   TestSet set;
   // A 32x32 picture of four 16x16 tiles, as one frame; the same for 16x16 fix cells.
-  const Bytes square = testkit::makePcx256(32, 32, Bytes(32 * 32, 1), ramp());
+  const Bytes square = testkit::makePcx256(32, 32, Bytes(32 * 32, 1), rampPalette());
   set.add(kit::Layer::Sprite, "frame", square);
   set.add(kit::Layer::Fix, "cells", square).unitWidth = 16;
   set.description.assets.back().unitHeight = 16;
@@ -183,7 +162,7 @@ TEST(Colours, EachUnitNeedsOneBankOrAtMostFifteenColours) {
     EXPECT_EQ((*colours)[0].bank.has_value(), c.bank >= 0) << c.what;
     if (c.bank >= 0) {
       // The bank's colours as words, colour 0 left transparent.
-      const std::array<std::uint8_t, 768> p = ramp();
+      const std::array<std::uint8_t, 768> p = rampPalette();
       for (int i = 1; i < 16; ++i) {
         const std::size_t at = static_cast<std::size_t>(3 * (16 * c.bank + i));
         EXPECT_EQ((*(*colours)[0].bank)[static_cast<std::size_t>(i)], kit::colourWordOf(p[at], p[at + 1], p[at + 2]))

@@ -71,4 +71,28 @@ Bytes makePcx16(int width, int height, const Bytes& pixels, const std::array<std
   return file;
 }
 
+std::array<std::uint8_t, 768> rampPalette() {
+  std::array<std::uint8_t, 768> p{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    p[3 * i] = static_cast<std::uint8_t>(8 * i);
+    p[3 * i + 1] = static_cast<std::uint8_t>(255 - 8 * i);
+    p[3 * i + 2] = static_cast<std::uint8_t>(3 * i);
+  }
+  return p;
+}
+
+Bytes tileRow(const std::vector<Bytes>& tiles, int side) {
+  const int width = side * static_cast<int>(tiles.size());
+  Bytes pixels(static_cast<std::size_t>(width * side));
+  for (std::size_t t = 0; t < tiles.size(); ++t) {
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        pixels[static_cast<std::size_t>(y * width) + t * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)] =
+            tiles[t][static_cast<std::size_t>(y * side + x)];
+      }
+    }
+  }
+  return makePcx256(width, side, pixels, rampPalette());
+}
+
 }  // namespace testkit

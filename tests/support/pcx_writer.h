@@ -24,4 +24,12 @@ Bytes makePcx256(int width, int height, const Bytes& pixels, const std::array<st
 Bytes makePcx16(int width, int height, const Bytes& pixels, const std::array<std::uint8_t, 48>& palette = {},
                 int bytesPerLine = 0);
 
+// A palette whose colour i is (8i, 255 - 8i, 3i), each modulo 256: every
+// index has a colour word of its own.
+std::array<std::uint8_t, 768> rampPalette();
+
+// A 256-colour picture of square tiles side by side, each given as side x
+// side indices row by row, in the ramp palette.
+Bytes tileRow(const std::vector<Bytes>& tiles, int side);
+
 }  // namespace testkit

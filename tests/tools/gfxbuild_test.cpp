@@ -38,30 +38,8 @@ std::string fix(const std::string& name, const std::string& picture, const std::
   return "\n[[fix]]\nname = \"" + name + "\"\npicture = \"" + picture + "\"\n" + more;
 }
 
-// A palette whose colour i is (8i, 255 - 8i, 3i): every index its own word.
-std::array<std::uint8_t, 768> rampPalette() {
-  std::array<std::uint8_t, 768> p{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    p[3 * i] = static_cast<std::uint8_t>(8 * i);
-    p[3 * i + 1] = static_cast<std::uint8_t>(255 - 8 * i);
-    p[3 * i + 2] = static_cast<std::uint8_t>(3 * i);
-  }
-  return p;
-}
-
-// An indexed picture made of square tiles side by side, each given as
-// side x side indices.
-Bytes tileRow(const std::vector<Bytes>& tiles, int side) {
-  const int width = side * static_cast<int>(tiles.size());
-  Bytes pixels(static_cast<std::size_t>(width * side));
-  for (std::size_t t = 0; t < tiles.size(); ++t) {
-    for (int y = 0; y < side; ++y) {
-      std::copy_n(&tiles[t][static_cast<std::size_t>(y * side)], side,
-                  &pixels[static_cast<std::size_t>(y * width) + t * static_cast<std::size_t>(side)]);
-    }
-  }
-  return testkit::makePcx256(width, side, pixels, rampPalette());
-}
+using testkit::rampPalette;
+using testkit::tileRow;
 
 Bytes randomTile(std::mt19937& random, int side, int lowest = 1, int highest = 15) {
   Bytes tile(static_cast<std::size_t>(side * side));

@@ -234,12 +234,13 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
   for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
     const AssetMap& map = set.map.assets[a];
     const AssetPlacement& s = set.assets[a];
-    if (map.layer == Layer::Sprite) {
-      out += "\n" + l.comment + " sprite " + map.name + ": " + commentText(map.picture) +
-             ", a word pair per tile, strip by strip" + l.commentEnd + "\n";
-      for (const Constant& c : constants(map, s)) out += l.constant(c);
-      for (const Constant& c : dataConstants(map)) out += l.constant(c);
-      out += assemblyData(l, map);
+    const bool sprite = map.layer == Layer::Sprite;
+    out += "\n" + l.comment + (sprite ? " sprite " : " fix ") + map.name + ": " + commentText(map.picture) +
+           (sprite ? ", a word pair per tile, strip by strip" : ", a word per tile, cell by cell") + l.commentEnd + "\n";
+    for (const Constant& c : constants(map, s)) out += l.constant(c);
+    for (const Constant& c : dataConstants(map)) out += l.constant(c);
+    out += assemblyData(l, map);
+    if (sprite) {
       out += map.name + "_palettes" + l.label + "\n";
       out += lines(l, std::vector<unsigned>(s.palettes.begin(), s.palettes.end()));
       for (std::size_t f = 0; f < map.units.size(); ++f) {
@@ -247,11 +248,6 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
         out += lines(l, unitWords(map.layer, map.units[f]));
       }
     } else {
-      out += "\n" + l.comment + " fix " + map.name + ": " + commentText(map.picture) +
-             ", a word per tile, cell by cell" + l.commentEnd + "\n";
-      for (const Constant& c : constants(map, s)) out += l.constant(c);
-      for (const Constant& c : dataConstants(map)) out += l.constant(c);
-      out += assemblyData(l, map);
       out += map.name + "_cells" + l.label + "\n";
       for (const UnitMap& cell : map.units) out += lines(l, unitWords(map.layer, cell));
     }
