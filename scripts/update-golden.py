@@ -27,7 +27,7 @@ for name in names:
     case = cases / name
     with tempfile.TemporaryDirectory() as work:
         work = Path(work) / name
-        shutil.copytree(case, work, ignore=shutil.ignore_patterns("expected"))
+        shutil.copytree(case, work, ignore=shutil.ignore_patterns("expected", "posix-only"))
         inputs = tree(work)
         run = subprocess.run([str(gfxbuild), "game.toml"], cwd=work, capture_output=True)
         expected = case / "expected"

@@ -2,7 +2,8 @@
 // description (game.toml), its pictures, and in expected/ what the build
 // gives: the exit status, standard output (without its "time:" line),
 // standard error, and every file written (files.txt lists each one's size
-// and name; files/ holds each without its trailing zero bytes). One test per
+// and name; files/ holds each without its trailing zero bytes), and, where
+// the system words a message, a file posix-only saying so. One test per
 // folder builds it in a sandbox and compares everything; adding a case is
 // adding a folder (scripts/update-golden.py writes its expected/).
 #include <gtest/gtest.h>
@@ -79,11 +80,15 @@ class GoldenCase : public testing::TestWithParam<std::string> {};
 TEST_P(GoldenCase, BuildsWhatItExpects) {
   const fs::path folder = Cases / GetParam();
   if (usesPng(folder) && !kit::pngSupported()) GTEST_SKIP() << "its pictures are PNG, and this build reads no PNG";
+  // A case whose messages the system words holds a file posix-only saying so.
+  if (fs::exists(folder / "posix-only")) {
+    KIT_POSIX_ONLY(text(folder / "posix-only"));
+  }
   const fs::path expected = folder / "expected";
   ASSERT_TRUE(fs::is_directory(expected)) << "no expected/: run scripts/update-golden.py";
   Sandbox box;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename() != "expected") {
+    if (entry.path().filename() != "expected" && entry.path().filename() != "posix-only") {
       fs::copy(entry.path(), box.dir() / entry.path().filename(), fs::copy_options::recursive);
     }
   }
