@@ -1,5 +1,6 @@
 #include "formats/tile_kinds.h"
 
+#include "formats/cd_sprite_tile.h"
 #include "formats/fix_tile.h"
 #include "formats/planar_tile.h"
 #include "formats/sprite_record.h"
@@ -39,13 +40,26 @@ void encodePlanar(const std::uint8_t* pixels, std::uint8_t* const* files) {
   fixTileToPlanar(fix, files[0]);
 }
 
+// A CD sprite tile is the cartridge pair's two slices interleaved.
+void decodeCdSprite(const std::uint8_t* const* files, std::uint8_t* pixels) {
+  std::uint8_t rom1[SpriteSliceBytes], rom2[SpriteSliceBytes];
+  cdTileToSlices(files[0], rom1, rom2);
+  decodeSpriteTile(rom1, rom2, pixels);
+}
+void encodeCdSprite(const std::uint8_t* pixels, std::uint8_t* const* files) {
+  std::uint8_t rom1[SpriteSliceBytes], rom2[SpriteSliceBytes];
+  encodeSpriteTile(pixels, rom1, rom2);
+  slicesToCdTile(rom1, rom2, files[0]);
+}
+
 }  // namespace
 
-const TileKindInfo TileKinds[4] = {
+const TileKindInfo TileKinds[5] = {
     {TileKind::Sprite, "sprite", SpriteTileSide, 2, SpriteSliceBytes, decodeSprite, encodeSprite},
     {TileKind::Fix, "fix", FixTileSide, 1, FixTileBytes, decodeFix, encodeFix},
     {TileKind::Decoded, "decoded", SpriteTileSide, 1, SpriteRecordBytes, decodeRecord, encodeRecord},
     {TileKind::Planar, "planar", FixTileSide, 1, FixTileBytes, decodePlanar, encodePlanar},
+    {TileKind::CdSprite, "cd-sprite", SpriteTileSide, 1, CdSpriteTileBytes, decodeCdSprite, encodeCdSprite},
 };
 
 const TileKindInfo& tileKind(TileKind kind) { return TileKinds[static_cast<std::size_t>(kind)]; }

@@ -1,5 +1,6 @@
 #include "gfxset/build.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "formats/palette.h"
@@ -11,20 +12,36 @@ namespace kit {
 
 namespace {
 
-// The tiles of a layer in the files of one ROM kind.
+// The tiles of a layer in the files of one ROM kind, in parts of at most
+// the kind's tiles a file where it splits them.
 Result<BuiltRom> romOf(const RomOutput& output, const PlacedLayer& layer, const SetDescription& d) {
-  const TileKindInfo& kind = tileKind(output.kind->tiles);
-  const Result<std::uint64_t> bytes = output.kind->fileBytes(layer.tilesUsed, d);
+  const RomKind& rom = *output.kind;
+  const TileKindInfo& kind = tileKind(rom.tiles);
+  const Result<std::uint64_t> bytes = rom.fileBytes(layer.tilesUsed, d);
   if (!bytes) return bytes.failure();
-  BuiltRom rom{output.kind, {}, *bytes};
-  const std::size_t used = std::size_t{layer.tiles.tiles()} * kind.tileBytes;
-  for (std::size_t f = 0; f < kind.files; ++f) rom.files.emplace_back(used, 0);
-  std::vector<std::uint8_t*> at(kind.files);
-  for (const std::uint32_t t : layer.tiles.numbers()) {
-    for (std::size_t f = 0; f < kind.files; ++f) at[f] = &rom.files[f][std::size_t{t} * kind.tileBytes];
-    kind.encode(layer.tiles.at(t), at.data());
+  BuiltRom out{&rom, {}};
+  const std::uint32_t used = layer.tiles.tiles();
+  const bool split = rom.tilesPerFile != 0 && layer.tilesUsed > rom.tilesPerFile;
+  const std::uint32_t perPart = split ? rom.tilesPerFile : std::max<std::uint32_t>(layer.tilesUsed, 1);
+  for (std::uint32_t first = 0; first == 0 || first < layer.tilesUsed; first += perPart) {
+    RomPart part;
+    part.firstTile = first;
+    part.tiles = split ? std::min(perPart, layer.tilesUsed - first) : layer.tilesUsed;
+    part.fileBytes = split ? std::uint64_t{part.tiles} * kind.tileBytes : *bytes;
+    for (const std::string& name : output.files) {
+      part.names.push_back(split ? partName(name, first / perPart) : name);
+    }
+    const std::uint32_t held = first < used ? std::min(used - first, perPart) : 0;  // stored tiles in this part
+    for (std::size_t f = 0; f < kind.files; ++f) part.files.emplace_back(std::size_t{held} * kind.tileBytes, 0);
+    std::vector<std::uint8_t*> at(kind.files);
+    for (const std::uint32_t t : layer.tiles.numbers()) {
+      if (t < first || t - first >= held) continue;
+      for (std::size_t f = 0; f < kind.files; ++f) at[f] = &part.files[f][std::size_t{t - first} * kind.tileBytes];
+      kind.encode(layer.tiles.at(t), at.data());
+    }
+    out.parts.push_back(std::move(part));
   }
-  return rom;
+  return out;
 }
 
 // From the map's folder back to the description's: one ".." per folder
@@ -77,8 +94,8 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   map.palettes = d.palettes;
   map.paletteCount = static_cast<std::uint32_t>(out.palettes.size());
   if (!d.map.empty()) map.root = rootFor(d);
-  for (const RomOutput& output : d.roms) {
-    map.roms.push_back({output.kind, output.files, 0, layers[static_cast<std::size_t>(output.kind->layer)].tilesUsed});
+  for (const BuiltRom& rom : out.roms) {
+    for (const RomPart& part : rom.parts) map.roms.push_back({rom.kind, part.names, part.firstTile, part.tiles});
   }
   for (PlacedLayer& layer : layers) {
     out.counts[static_cast<std::size_t>(&layer - layers.data())] = layer.counts;

@@ -17,12 +17,20 @@
 // numbered, and the bytes of every ROM and of the palette file.
 namespace kit {
 
-// A ROM's files: the bytes up to the last tile used, and how long each file
-// is, the rest zeros (blank tiles).
+// A ROM's files, or a part of them where a kind splits its tiles over
+// several: the bytes up to the last tile used, and how long each file is,
+// the rest zeros (blank tiles).
+struct RomPart {
+  std::vector<std::string> names;  // as the description names them (a part's number added)
+  std::vector<Bytes> files;        // in the same order
+  std::uint64_t fileBytes = 0;
+  std::uint32_t firstTile = 0;     // the layer's tile its first tile is
+  std::uint32_t tiles = 0;         // tiles it holds, up to the highest used
+};
+
 struct BuiltRom {
   const RomKind* kind = nullptr;
-  std::vector<Bytes> files;  // in the order of the description's names
-  std::uint64_t fileBytes = 0;
+  std::vector<RomPart> parts;
 };
 
 struct BuiltSet {

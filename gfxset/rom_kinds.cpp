@@ -1,5 +1,6 @@
 #include "gfxset/rom_kinds.h"
 
+#include "formats/cd_sprite_tile.h"
 #include "formats/fix_tile.h"
 #include "formats/sprite_tile.h"
 
@@ -28,12 +29,45 @@ Result<std::uint64_t> cartridgeFixBytes(std::uint32_t, const SetDescription&) {
   return std::uint64_t{FixRomTiles} * FixTileBytes;
 }
 
+// The Neo Geo CD's sprite memory holds 4 MiB of tiles, loaded from files of
+// at most 1 MiB each; a file holds the tiles up to the highest used.
+constexpr std::uint32_t CdSpriteMemoryTiles = 32768;
+constexpr std::uint32_t CdSpriteFileTiles = 8192;
+
+Result<std::uint64_t> cdSpriteBytes(std::uint32_t tiles, const SetDescription& d) {
+  if (tiles > CdSpriteMemoryTiles) {
+    return Failure{"the sprites reach tile " + std::to_string(tiles - 1) + ": the Neo Geo CD's sprite memory holds " +
+                   std::to_string(CdSpriteMemoryTiles) + " tiles (4 MiB)"};
+  }
+  if (tiles > CdSpriteFileTiles && !d.splitCdSprites) {
+    return Failure{d.file + ": output.spr: the sprites reach tile " + std::to_string(tiles - 1) +
+                   ", and a CD sprite file holds " + std::to_string(CdSpriteFileTiles) +
+                   " tiles (1 MiB); set spr_split = true to write them as several files"};
+  }
+  return std::uint64_t{tiles} * CdSpriteTileBytes;
+}
+
+// A CD fix file holds the fix tiles up to the highest used.
+Result<std::uint64_t> cdFixBytes(std::uint32_t tiles, const SetDescription&) {
+  return std::uint64_t{tiles} * FixTileBytes;
+}
+
 }  // namespace
 
-const RomKind RomKinds[2] = {
-    {"cartridge-sprite", "sprite ROM", "sprite ROM pair", Layer::Sprite, TileKind::Sprite, cartridgeSpriteBytes},
-    {"cartridge-fix", "fix ROM", "fix ROM", Layer::Fix, TileKind::Fix, cartridgeFixBytes},
+const RomKind RomKinds[4] = {
+    {"cartridge-sprite", "sprite ROM", "sprite ROM pair", Layer::Sprite, TileKind::Sprite, cartridgeSpriteBytes, 0, 0},
+    {"cartridge-fix", "fix ROM", "fix ROM", Layer::Fix, TileKind::Fix, cartridgeFixBytes, 0, 0},
+    {"cd-sprite", "CD sprite file", "CD sprite file", Layer::Sprite, TileKind::CdSprite, cdSpriteBytes,
+     CdSpriteMemoryTiles, CdSpriteFileTiles},
+    {"cd-fix", "CD fix file", "CD fix file", Layer::Fix, TileKind::Fix, cdFixBytes, FixRomTiles, 0},
 };
+
+std::string partName(const std::string& name, std::size_t part) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  const std::size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
+  return name.substr(0, at) + std::to_string(part) + name.substr(at);
+}
 
 const RomKind* romKindNamed(std::string_view name) {
   for (const RomKind& kind : RomKinds) {

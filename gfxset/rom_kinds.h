@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/result.h"
@@ -19,11 +20,17 @@ struct RomKind {
   TileKind tiles;
   // The bytes of each of its files when the layer's tiles reach up to
   // `tiles` (the highest tile number used, plus one); refused when the
-  // description asks for files too small.
+  // description asks for files too small, or the tiles are more than the
+  // kind holds.
   Result<std::uint64_t> (*fileBytes)(std::uint32_t tiles, const SetDescription& description);
+  std::uint32_t mostTiles;     // the tiles the system holds from such files (0: what the files hold)
+  std::uint32_t tilesPerFile;  // split into files of this many tiles at most (0: never split)
 };
 
-extern const RomKind RomKinds[2];
+extern const RomKind RomKinds[4];
+
+// The name of part `part` of a file that is split: "GAME.SPR" gives "GAME0.SPR".
+std::string partName(const std::string& name, std::size_t part);
 
 // The kind of that name, or null.
 const RomKind* romKindNamed(std::string_view name);

@@ -81,6 +81,7 @@ struct SetDescription {
   std::string palettes;  // the palette file, as the map names it
   std::string map;       // the map, or empty when none is written
   std::optional<std::uint64_t> spriteImageBytes;  // none: the smallest that holds the tiles
+  bool splitCdSprites = false;  // CD sprite files of 1 MiB each when the tiles need more
   std::vector<TileRange> reserved[2];             // by layer
   // The sprite bank of the system's startup animation, kept working: its
   // tile 0xFF blank, and the fix tiles it draws from left free.

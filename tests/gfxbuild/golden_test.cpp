@@ -147,6 +147,12 @@ TEST_P(GoldenCase, BuildsWhatItExpects) {
 // and palettes, is its source picture after the colour rule (each channel
 // rounded to 5 bits; colour 0 where the picture is transparent).
 class ExpectedSet {
+  struct Rom {
+    std::string kind;  // "cartridge-sprite", "cd-fix", ...
+    unsigned first;    // the layer's tile its files begin with
+    std::vector<Bytes> files;
+  };
+
  public:
   ExpectedSet(const fs::path& folder, const fs::path& mapName) : folder_(folder) {
     const fs::path files = folder / "expected" / "files";
@@ -154,15 +160,23 @@ class ExpectedSet {
     root_ = (files / mapName).parent_path() / map_["root"].get<std::string>();
     palettes_ = expectedFile(map_["palettes"]["file"].get<std::string>());
     for (const auto& rom : map_["roms"]) {
-      std::vector<Bytes> bytes;
-      for (const auto& f : rom["files"]) bytes.push_back(expectedFile(f.get<std::string>()));
-      roms_[rom["kind"].get<std::string>()] = bytes;
+      Rom r{rom["kind"].get<std::string>(), rom["first_tile"].get<unsigned>(), {}};
+      for (const auto& f : rom["files"]) r.files.push_back(expectedFile(f.get<std::string>()));
+      roms_.push_back(std::move(r));
     }
+  }
+
+  // The families of ROMs the set was written to: "cartridge", "cd".
+  std::set<std::string> families() const {
+    std::set<std::string> out;
+    for (const Rom& r : roms_) out.insert(r.kind.substr(0, r.kind.find('-')));
+    return out;
   }
 
   // The number of pixels of the asset's picture that differ from what its
   // entries draw, and of entries drawn.
-  std::pair<std::size_t, std::size_t> check(const nlohmann::json& asset, bool sprite) {
+  std::pair<std::size_t, std::size_t> check(const nlohmann::json& asset, bool sprite, const std::string& family) {
+    family_ = family;
     std::vector<std::string> notes;
     const auto picture = kit::loadColourPicture((folder_ / asset["picture"].get<std::string>()).string(), notes);
     EXPECT_TRUE(picture) << picture.reason();
@@ -246,22 +260,48 @@ class ExpectedSet {
     return colour(palette, c) != five;
   }
 
-  // Sprite tile layout: tile n is 64 bytes at 64n of each image; byte 2r
-  // (right half, columns 8-15) and 32 + 2r (left half) of row r hold
-  // bitplanes 0 and 2 (c1 and c2), the byte after each bitplanes 1 and 3;
-  // bit k is column k of its half.
+  // The file of a ROM of the family and layer that holds the tile, and where
+  // in it the tile begins.
+  std::pair<const Rom*, std::size_t> holder(const char* layer, unsigned tile, std::size_t tileBytes) const {
+    for (const Rom& r : roms_) {
+      if (r.kind != family_ + "-" + layer || tile < r.first) continue;
+      const std::size_t at = std::size_t{tile - r.first} * tileBytes;
+      if (at < r.files[0].size()) return {&r, at};
+    }
+    ADD_FAILURE() << "no " << family_ << " " << layer << " file holds tile " << tile;
+    static const Rom none{"", 0, {Bytes(256, 0), Bytes(256, 0)}};
+    return {&none, 0};
+  }
+
+  // Sprite tile layout: on a cartridge, tile n is 64 bytes at 64n of each
+  // image; byte 2r (right half, columns 8-15) and 32 + 2r (left half) of row
+  // r hold bitplanes 0 and 2 (c1 and c2), the byte after each bitplanes 1 and
+  // 3; bit k is column k of its half. On a CD, tile n is 128 bytes at 128n,
+  // for each pair r the four bytes c1[2r + 1], c1[2r], c2[2r + 1], c2[2r].
   std::size_t spriteTile(const kit::ColourPicture& p, const nlohmann::json& words, std::size_t phase, int x0,
                          int y0) {
     const unsigned w0 = words[0].get<unsigned>(), w1 = words[1].get<unsigned>();
     unsigned tile = w0 | ((w1 >> 4) & 15) << 16;
     if (w1 & 8) tile = (tile & ~7u) | static_cast<unsigned>(phase);
     else if (w1 & 4) tile = (tile & ~3u) | static_cast<unsigned>(phase);
-    const Bytes& c1 = roms_.at("cartridge-sprite")[0];
-    const Bytes& c2 = roms_.at("cartridge-sprite")[1];
+    Bytes c1(64), c2(64);
+    if (family_ == "cd") {
+      const auto [rom, start] = holder("sprite", tile, 128);
+      for (std::size_t r = 0; r < 32; ++r) {
+        c1[2 * r + 1] = rom->files[0][start + 4 * r];
+        c1[2 * r] = rom->files[0][start + 4 * r + 1];
+        c2[2 * r + 1] = rom->files[0][start + 4 * r + 2];
+        c2[2 * r] = rom->files[0][start + 4 * r + 3];
+      }
+    } else {
+      const auto [rom, start] = holder("sprite", tile, 64);
+      std::copy_n(&rom->files[0][start], 64, c1.begin());
+      std::copy_n(&rom->files[1][start], 64, c2.begin());
+    }
     std::size_t wrong = 0;
     for (int r = 0; r < 16; ++r) {
       for (int c = 0; c < 16; ++c) {
-        const std::size_t at = 64 * std::size_t{tile} + (c >= 8 ? 0 : 32) + 2 * static_cast<std::size_t>(r);
+        const std::size_t at = (c >= 8 ? 0 : 32) + 2 * static_cast<std::size_t>(r);
         const int k = c % 8;
         const unsigned colourNumber = ((c1[at] >> k) & 1) | ((c1[at + 1] >> k) & 1) << 1 | ((c2[at] >> k) & 1) << 2 |
                                       ((c2[at + 1] >> k) & 1) << 3;
@@ -272,18 +312,19 @@ class ExpectedSet {
     return wrong;
   }
 
-  // Fix tile layout: tile n is 32 bytes at 32n; byte 8g + r holds two pixels
-  // of row r: g = 0 columns 4 and 5, 1 columns 6 and 7, 2 columns 0 and 1,
-  // 3 columns 2 and 3, the left one of each pair in the low nibble.
+  // Fix tile layout (the fix ROM's and the CD fix file's): tile n is 32
+  // bytes at 32n; byte 8g + r holds two pixels of row r: g = 0 columns 4 and
+  // 5, 1 columns 6 and 7, 2 columns 0 and 1, 3 columns 2 and 3, the left one
+  // of each pair in the low nibble.
   std::size_t fixTile(const kit::ColourPicture& p, const nlohmann::json& word, int x0, int y0) {
     const unsigned w = word.get<unsigned>(), tile = w & 0xFFF;
-    const Bytes& s1 = roms_.at("cartridge-fix")[0];
+    const auto [rom, start] = holder("fix", tile, 32);
     const int groupOfColumn[8] = {2, 2, 3, 3, 0, 0, 1, 1};
     std::size_t wrong = 0;
     for (int r = 0; r < 8; ++r) {
       for (int c = 0; c < 8; ++c) {
-        const std::uint8_t byte = s1[32 * std::size_t{tile} + 8 * static_cast<std::size_t>(groupOfColumn[c]) +
-                                     static_cast<std::size_t>(r)];
+        const std::uint8_t byte =
+            rom->files[0][start + 8 * static_cast<std::size_t>(groupOfColumn[c]) + static_cast<std::size_t>(r)];
         wrong += compare(p, x0 + c, y0 + r, c % 2 ? byte >> 4 : byte & 15, w >> 12);
       }
     }
@@ -293,7 +334,8 @@ class ExpectedSet {
   fs::path folder_, root_;
   nlohmann::json map_;
   Bytes palettes_;
-  std::map<std::string, std::vector<Bytes>> roms_;
+  std::vector<Rom> roms_;
+  std::string family_;
 };
 
 // The maps a case expects, by their names under expected/files.
@@ -322,11 +364,13 @@ TEST_P(ExpectedFiles, DrawTheirPictures) {
   if (usesPng(folder) && !kit::pngSupported()) GTEST_SKIP() << "its pictures are PNG, and this build reads no PNG";
   for (const fs::path& mapName : expectedMaps(folder)) {
     ExpectedSet set(folder, mapName);
-    for (const char* list : {"sprites", "fixes"}) {
-      for (const auto& asset : set.map()[list]) {
-        const auto [wrong, drawn] = set.check(asset, std::string(list) == "sprites");
-        EXPECT_EQ(wrong, 0u) << asset["name"];
-        EXPECT_GT(drawn, 0u) << asset["name"];
+    for (const std::string& family : set.families()) {
+      for (const char* list : {"sprites", "fixes"}) {
+        for (const auto& asset : set.map()[list]) {
+          const auto [wrong, drawn] = set.check(asset, std::string(list) == "sprites", family);
+          EXPECT_EQ(wrong, 0u) << asset["name"] << " from the " << family << " files";
+          EXPECT_GT(drawn, 0u) << asset["name"];
+        }
       }
     }
   }

@@ -103,8 +103,9 @@ TEST(SetMap, RefusesWhatDoesNotHoldTogetherNamingTheKey) {
       {good.substr(0, good.size() / 2), "not JSON"},
       {replaced("\"version\": 2", "\"version\": 3"), "version: not a whole number from 1 to 2"},
       {replaced("\"count\": 3", "\"count\": -1"), "palettes.count: not a whole number from 0 to 256"},
-      {replaced("\"kind\": \"cartridge-fix\"", "\"kind\": \"cd-fix\""),
-       "roms[1].kind: 'cd-fix' is not a kind of ROM this kit knows (cartridge-sprite, cartridge-fix)"},
+      {replaced("\"kind\": \"cartridge-fix\"", "\"kind\": \"cd-music\""),
+       "roms[1].kind: 'cd-music' is not a kind of ROM this kit knows (cartridge-sprite, cartridge-fix, cd-sprite, "
+       "cd-fix)"},
       {replaced("\"build/c1.rom\", \"build/c2.rom\"", "\"build/c1.rom\""),
        "roms[0].files: 1 file, a cartridge-sprite ROM has 2"},
       {replaced("\"tiles\": 9", "\"tiles\": 1048577"), "roms[0].tiles: not a whole number from 0 to 1048576"},

@@ -681,6 +681,53 @@ TEST(Gfxbuild, ADependencyFileTellsMakeWhenToBuildAgain) {
   EXPECT_EQ(refused.err, "gfxbuild: --depfile: the same file as the description\n");
 }
 
+// A Neo Geo CD's sprite file holds 1 MiB: more tiles are refused, or split
+// over numbered files, each named in the map with its first tile, and the
+// set draws back from them exactly.
+TEST(Gfxbuild, CdSpriteFilesSplitAtOneMebibyte) {
+  std::mt19937 random(14);
+  const int across = 80, down = 103;  // 8,240 tiles
+  Bytes pixels(static_cast<std::size_t>(across * 16) * static_cast<std::size_t>(down * 16));
+  for (std::uint8_t& p : pixels) p = static_cast<std::uint8_t>(1 + random() % 15);
+  Sandbox box;
+  box.write("many.pcx", testkit::makePcx256(across * 16, down * 16, pixels, rampPalette()));
+  const std::string outputs = "[output]\nspr = \"out/GAME.SPR\"\npalettes = \"out/p.bin\"\nmap = \"out/gfx.json\"\n";
+  const std::string asset = sprite("many", "many.pcx", "dedupe = \"none\"\nframe_width = 1280\nframe_height = 16\n");
+  box.write("game.toml", outputs + asset);
+  const auto refused = box.run("gfxbuild", {"game.toml"}, quiet());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "gfxbuild: game.toml: output.spr: the sprites reach tile 8240, and a CD sprite file holds 8192 "
+                         "tiles (1 MiB); set spr_split = true to write them as several files\n");
+  EXPECT_FALSE(box.exists("out"));
+
+  box.write("game.toml", "[output]\nspr_split = true\n" + outputs.substr(9) + asset);
+  const auto split = box.run("gfxbuild", {"game.toml"}, quiet());
+  ASSERT_EQ(split.status, 0) << split.err;
+  EXPECT_EQ(std::filesystem::file_size(box.path("out/GAME0.SPR")), 8192u * 128);
+  EXPECT_EQ(std::filesystem::file_size(box.path("out/GAME1.SPR")), 49u * 128);
+  EXPECT_FALSE(box.exists("out/GAME.SPR"));
+  const nlohmann::json map = mapOf(box, "out/gfx.json");
+  ASSERT_EQ(map["roms"].size(), 2u);
+  EXPECT_EQ(map["roms"][1]["files"][0], "out/GAME1.SPR");
+  EXPECT_EQ(map["roms"][1]["first_tile"], 8192);
+  EXPECT_EQ(map["roms"][1]["tiles"], 49);
+  // Drawn back from the two files: the picture.
+  const auto drawn = box.run("romview", {"gfx", "out/gfx.json", "-o", "back.png"}, quiet());
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  if (!kit::pngSupported()) return;
+  std::vector<std::string> notes;
+  const kit::Result<kit::ColourPicture> back = kit::loadColourPicture(box.path("back.png").string(), notes);
+  ASSERT_TRUE(back) << back.reason();
+  const auto palette = rampPalette();
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const auto word = kit::rgb8Of(kit::colourWordOf(palette[3 * pixels[i]], palette[3 * pixels[i] + 1],
+                                                     palette[3 * pixels[i] + 2]));
+    wrong += back->pixels[4 * i] != word[0] || back->pixels[4 * i + 1] != word[1] || back->pixels[4 * i + 2] != word[2];
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(Gfxbuild, PictureNamesCannotEndACommentOfTheCode) {
   KIT_POSIX_ONLY("'*' and line ends cannot stand in Windows file names");
   std::mt19937 random(12);

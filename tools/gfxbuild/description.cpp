@@ -311,6 +311,7 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   for (const std::string& key : keys) known.push_back(key.c_str());
   known.push_back("asm_syntax");
   known.push_back("sprite_image_size");
+  known.push_back("spr_split");
   reader.onlyKeys(*output, "output.", known);
   for (const OutputRow& row : OutputTable) {
     const std::string key(row.key);
@@ -329,13 +330,21 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
     reader.refuse(output->get("asm_syntax"), "output.asm_syntax", "must be \"gnu\" or \"motorola\"");
   }
   d.set.spriteImageBytes = imageSize(reader, *output);
+  if (const toml::node* split = output->get("spr_split")) {
+    if (!split->is_boolean()) reader.refuse(split, "output.spr_split", "must be true or false");
+    d.set.splitCdSprites = split->as_boolean()->get();
+  }
   d.set.palettes = d.output("palettes");
   d.set.map = d.output("map");
 }
 
-// The ROMs named: a kind whose files are all named is written; one named in
-// part is refused; each layer with assets needs a ROM of its kind.
+// The ROMs named: a kind whose files are all named is written, one named in
+// part is refused, and each layer with assets needs a kind of ROM for it.
 void requireRoms(const Reader& reader, const toml::table& output, Description& d) {
+  const auto used = [&](Layer layer) {
+    return std::any_of(d.set.assets.begin(), d.set.assets.end(),
+                       [&](const AssetDescription& a) { return a.layer == layer; });
+  };
   for (const RomKind& kind : RomKinds) {
     RomOutput rom{&kind, {}};
     const OutputRow* first = nullptr;
@@ -346,18 +355,43 @@ void requireRoms(const Reader& reader, const toml::table& output, Description& d
       if (d.outputs[i].empty() && missing.empty()) missing = std::string(OutputTable[i].key);
       rom.files.push_back(d.outputs[i]);
     }
+    const bool named = std::any_of(rom.files.begin(), rom.files.end(), [](const std::string& f) { return !f.empty(); });
     if (missing.empty()) {
       d.set.roms.push_back(std::move(rom));
+    } else if (named) {
+      reader.refuse(&output, "output." + missing,
+                    "missing: " + (used(kind.layer) ? std::string(first->need)
+                                                    : "a " + std::string(kind.whole) + " is " +
+                                                          std::to_string(rom.files.size()) + " files; name each"));
+    }
+  }
+  for (const LayerRules& rules : LayerTable) {
+    if (!used(rules.layer)) continue;
+    if (std::any_of(d.set.roms.begin(), d.set.roms.end(), [&](const RomOutput& r) { return r.kind->layer == rules.layer; })) {
       continue;
     }
-    const bool used = std::any_of(d.set.assets.begin(), d.set.assets.end(),
-                                  [&](const AssetDescription& a) { return a.layer == kind.layer; });
-    const bool named = std::any_of(rom.files.begin(), rom.files.end(), [](const std::string& f) { return !f.empty(); });
-    if (used) reader.refuse(&output, "output." + missing, "missing: " + std::string(first->need));
-    if (named) {
-      reader.refuse(&output, "output." + missing,
-                    "missing: a " + std::string(kind.whole) + " is " + std::to_string(rom.files.size()) +
-                        " files; name each");
+    for (const OutputRow& row : OutputTable) {
+      if (!row.rom.empty() && romKindNamed(row.rom)->layer == rules.layer) {
+        reader.refuse(&output, "output." + std::string(row.key), "missing: " + std::string(row.need));
+      }
+    }
+  }
+}
+
+// The files on a Neo Geo CD's disc have names of 8.3 characters.
+void requireShortNames(const Reader& reader, const toml::table& output, const Description& d) {
+  for (const char* key : {"spr", "fix"}) {
+    const std::string& name = d.output(key);
+    if (name.empty()) continue;
+    const std::string file = nameOf(pathOf(name).filename());
+    const std::size_t dot = file.rfind('.');
+    const std::string stem = file.substr(0, dot);
+    const bool numbered = std::string(key) == "spr" && d.set.splitCdSprites;
+    const std::string shown = numbered ? partName(file, 0) : file;
+    if (stem.size() + (numbered ? 1 : 0) > 8 || (dot != std::string::npos && file.size() - dot - 1 > 3)) {
+      reader.refuse(output.get(key), std::string("output.") + key,
+                    "'" + shown + "': a file of the Neo Geo CD's disc has a name of at most 8 characters and an "
+                    "extension of at most 3 (8.3)" + (numbered ? ", its part's number among them" : ""));
     }
   }
 }
@@ -601,6 +635,7 @@ Description describe(const std::string& file, std::string_view source) {
   }
   if (d.set.assets.empty()) reader.refuse(&root, "sprite", "no [[sprite]] or [[fix]] asset to build");
   requireRoms(reader, *root["output"].as_table(), d);
+  requireShortNames(reader, *root["output"].as_table(), d);
   readReserve(reader, root, d);
   readEyecatcher(reader, root, d);
   if (Status names = checkGeneratedNames(d); !names) throw Mistake{names.reason()};

@@ -76,23 +76,38 @@ void printReport(const kit::BuiltSet& set) {
   }
   std::printf("palettes: %zu (no packing needs fewer than %zu)\n", set.palettes.size(),
               std::max<std::size_t>(set.lowerBound, 1));
-  for (std::size_t r = 0; r < set.roms.size(); ++r) {
-    const kit::BuiltRom& rom = set.roms[r];
-    const kit::RomMap& mapped = set.map.roms[r];
+  for (const kit::BuiltRom& rom : set.roms) {
     const kit::TileKindInfo& kind = kit::tileKind(rom.kind->tiles);
-    const std::uint64_t capacity = rom.fileBytes / kind.tileBytes;
+    const kit::RomPart& last = rom.parts.back();
+    const std::uint64_t highest = last.firstTile + last.tiles;  // one past
+    const std::uint64_t capacity = rom.kind->mostTiles ? rom.kind->mostTiles : rom.parts[0].fileBytes / kind.tileBytes;
     const std::uint64_t used = set.counts[static_cast<std::size_t>(rom.kind->layer)].stored;
-    std::string files = std::to_string(rom.fileBytes) + " bytes";
+    std::string files = std::to_string(rom.parts[0].fileBytes) + " bytes";
     if (kind.files > 1) files = std::to_string(kind.files) + " x " + files;
+    if (rom.parts.size() > 1) files = std::to_string(rom.parts.size()) + " files of at most " + files;
     std::printf("%s: %s used, highest %s of %llu (%s, %s full)\n", std::string(rom.kind->what).c_str(),
-                counted(used, "tile").c_str(), mapped.tiles ? std::to_string(mapped.tiles - 1).c_str() : "none",
-                static_cast<unsigned long long>(capacity), files.c_str(), percent(mapped.tiles, capacity).c_str());
+                counted(used, "tile").c_str(), highest ? std::to_string(highest - 1).c_str() : "none",
+                static_cast<unsigned long long>(capacity), files.c_str(), percent(highest, capacity).c_str());
   }
+}
+
+// An output about to be written: its name, and its key and place in the
+// description.
+struct Planned {
+  std::string name, key, place;
+};
+
+std::vector<Planned> plannedOutputs(const kit::Description& d) {
+  std::vector<Planned> planned;
+  for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+    if (!d.outputs[i].empty()) planned.push_back({d.outputs[i], std::string(kit::OutputTable[i].key), d.outputPlaces[i]});
+  }
+  return planned;
 }
 
 // No output may be another output or an input (assets may share a
 // picture), nor a folder: each refusal names the key and where it is.
-kit::Status checkOutputs(const std::string& file, const kit::Description& d) {
+kit::Status checkOutputs(const std::string& file, const kit::Description& d, const std::vector<Planned>& outputs) {
   struct Input {
     std::string path, what;
   };
@@ -101,19 +116,15 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d) {
     inputs.push_back({kit::inFolder(d.set, a.picture), "the picture of " + std::string(kit::layerRules(a.layer).name) +
                                                            " '" + a.name + "' (" + a.where + ")"});
   }
-  for (std::size_t i = 0; i < d.outputs.size(); ++i) {
-    if (d.outputs[i].empty()) continue;
-    const std::string key = "output." + std::string(kit::OutputTable[i].key);
-    const std::string at = d.outputPlaces[i] == "--depfile" ? "--depfile: " : d.outputPlaces[i] + ": " + key + ": ";
-    const std::string path = kit::inFolder(d.set, d.outputs[i]);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Planned& o = outputs[i];
+    const std::string at = o.place == "--depfile" ? "--depfile: " : o.place + ": output." + o.key + ": ";
+    const std::string path = kit::inFolder(d.set, o.name);
     std::error_code ec;
-    if (std::filesystem::is_directory(kit::pathOf(path), ec)) {
-      return kit::Failure{at + "'" + d.outputs[i] + "' is a folder"};
-    }
+    if (std::filesystem::is_directory(kit::pathOf(path), ec)) return kit::Failure{at + "'" + o.name + "' is a folder"};
     for (std::size_t j = 0; j < i; ++j) {
-      if (!d.outputs[j].empty() && kit::isSameFile(kit::inFolder(d.set, d.outputs[j]), path)) {
-        return kit::Failure{at + "the same file as output." + std::string(kit::OutputTable[j].key) + " (" +
-                            d.outputPlaces[j] + ")"};
+      if (kit::isSameFile(kit::inFolder(d.set, outputs[j].name), path)) {
+        return kit::Failure{at + "the same file as output." + outputs[j].key + " (" + outputs[j].place + ")"};
       }
     }
     for (const Input& input : inputs) {
@@ -167,7 +178,9 @@ int run(int argc, char** argv) {
       }
     }
   }
-  if (kit::Status outputs = checkOutputs(file, d); !outputs) return kit::refuse(Tool, outputs.failure());
+  if (kit::Status outputs = checkOutputs(file, d, plannedOutputs(d)); !outputs) {
+    return kit::refuse(Tool, outputs.failure());
+  }
   const kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
   if (!built) return kit::refuse(Tool, built.failure());
   for (const std::string& note : built->notes) kit::reportNote(Tool, note);
@@ -182,12 +195,18 @@ int run(int argc, char** argv) {
   };
   std::vector<Output> named;
   std::vector<std::string> names;
+  std::vector<Planned> planned;  // for the checks, with each file's key and place
   for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
     const kit::OutputRow& row = kit::OutputTable[i];
     if (d.outputs[i].empty()) continue;
-    named.push_back({&row, d.outputs[i], kit::inFolder(d.set, d.outputs[i]), row.make(row, d, set)});
-    names.push_back(named.back().path);
+    for (kit::MadeFile& made : row.make(row, d, set)) {
+      named.push_back({&row, made.name, kit::inFolder(d.set, made.name), std::move(made.content)});
+      names.push_back(named.back().path);
+      planned.push_back({made.name, std::string(row.key), d.outputPlaces[i]});
+    }
   }
+  // A ROM split into parts names its files only now.
+  if (kit::Status outputs = checkOutputs(file, d, planned); !outputs) return kit::refuse(Tool, outputs.failure());
 
   printReport(set);
   if (dryRun) {

@@ -10,20 +10,35 @@ namespace kit {
 
 namespace {
 
-OutputContent romFile(const OutputRow& row, const Description&, const BuiltSet& set) {
+const std::string& givenName(const OutputRow& row, const Description& d) { return d.output(row.key); }
+
+std::vector<MadeFile> romFile(const OutputRow& row, const Description&, const BuiltSet& set) {
+  std::vector<MadeFile> files;
   for (const BuiltRom& rom : set.roms) {
-    if (rom.kind->name == row.rom) return {{}, rom.files[row.file], rom.fileBytes - rom.files[row.file].size()};
+    if (rom.kind->name != row.rom) continue;
+    for (const RomPart& part : rom.parts) {
+      const Bytes& bytes = part.files[row.file];
+      files.push_back({part.names[row.file], {{}, bytes, part.fileBytes - bytes.size()}});
+    }
   }
-  return {};
+  return files;
 }
 
-OutputContent paletteFile(const OutputRow&, const Description&, const BuiltSet& set) { return {{}, set.paletteFile}; }
+std::vector<MadeFile> paletteFile(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  return {{givenName(row, d), {{}, set.paletteFile}}};
+}
 
-OutputContent header(const OutputRow&, const Description& d, const BuiltSet& set) { return {cHeader(d, set), {}}; }
+std::vector<MadeFile> header(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  return {{givenName(row, d), {cHeader(d, set), {}}}};
+}
 
-OutputContent include(const OutputRow&, const Description& d, const BuiltSet& set) { return {asmInclude(d, set), {}}; }
+std::vector<MadeFile> include(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  return {{givenName(row, d), {asmInclude(d, set), {}}}};
+}
 
-OutputContent map(const OutputRow&, const Description&, const BuiltSet& set) { return {setMapJson(set.map), {}}; }
+std::vector<MadeFile> map(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  return {{givenName(row, d), {setMapJson(set.map), {}}}};
+}
 
 // A name in a make rule, as make knows the file (`art/../out` is `out`):
 // blanks, # and $ escaped as make reads them.
@@ -41,25 +56,31 @@ std::string makeName(const std::string& path) {
 
 // A make rule: every other output depends on the description and every file
 // the set was built from, so that make builds the set again when one changes.
-OutputContent depfile(const OutputRow& row, const Description& d, const BuiltSet&) {
+std::vector<MadeFile> depfile(const OutputRow& row, const Description& d, const BuiltSet& set) {
   std::string rule;
-  for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
-    if (d.outputs[i].empty() || OutputTable[i].key == row.key) continue;
-    rule += (rule.empty() ? "" : " ") + makeName(inFolder(d.set, d.outputs[i]));
+  for (const OutputRow& other : OutputTable) {
+    if (other.key == row.key || d.output(other.key).empty()) continue;
+    for (const MadeFile& file : other.make(other, d, set)) {
+      rule += (rule.empty() ? "" : " ") + makeName(inFolder(d.set, file.name));
+    }
   }
   rule += ": " + makeName(d.set.file);
   for (const std::string& input : inputFiles(d.set)) rule += " " + makeName(input);
-  return {rule + "\n", {}};
+  return {{givenName(row, d), {rule + "\n", {}}}};
 }
 
-constexpr std::string_view SpritesNeed = "the sprites need a sprite ROM pair (c1 and c2)";
+constexpr std::string_view SpritesNeed =
+    "the sprites need a sprite ROM pair (c1 and c2) or a CD sprite file (spr)";
+constexpr std::string_view FixesNeed = "the fix cells need a fix ROM (s1) or a CD fix file (fix)";
 
 }  // namespace
 
-const OutputRow OutputTable[8] = {
+const OutputRow OutputTable[10] = {
     {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, romFile},
     {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, romFile},
-    {"s1", "fix ROM", "cartridge-fix", 0, "the fix cells need a fix ROM", false, romFile},
+    {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, romFile},
+    {"spr", "CD sprite file", "cd-sprite", 0, SpritesNeed, false, romFile},
+    {"fix", "CD fix file", "cd-fix", 0, FixesNeed, false, romFile},
     {"palettes", "palettes", "", 0, "", true, paletteFile},
     {"c_header", "C header", "", 0, "", false, header},
     {"asm_include", "assembler include", "", 0, "", false, include},

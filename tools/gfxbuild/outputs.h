@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gfxset/build.h"
 #include "tools/gfxbuild/description.h"
@@ -24,6 +25,13 @@ struct OutputContent {
   }
 };
 
+// One file an output row writes: most write one, under the name the
+// description gives; a ROM split into parts writes one a part.
+struct MadeFile {
+  std::string name;  // as the description gives it
+  OutputContent content;
+};
+
 struct OutputRow {
   std::string_view key;   // in [output]
   std::string_view what;  // in messages: "sprite ROM"
@@ -31,9 +39,9 @@ struct OutputRow {
   std::size_t file;       // which of them
   std::string_view need;  // why the layer's assets need it: "the sprites need a sprite ROM pair (c1 and c2)"
   bool required;          // every description names it
-  OutputContent (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
+  std::vector<MadeFile> (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
 };
 
-extern const OutputRow OutputTable[8];
+extern const OutputRow OutputTable[10];
 
 }  // namespace kit

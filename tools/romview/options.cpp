@@ -16,6 +16,7 @@ const char* RomviewUsage =
     "  fix ROM            a fix ROM (8x8 tiles)\n"
     "  decoded FILE       a decoded sprite file, as cromdump writes it\n"
     "  planar FILE        a planar tile file, as sromdump writes it\n"
+    "  cd-sprite FILE     a Neo Geo CD sprite file (.SPR; a .FIX file is a fix ROM)\n"
     "  gfx MAP.json       a set that gfxbuild built: each asset's frames and cells\n"
     "                     drawn through its map, flips and palettes, in true colour,\n"
     "                     at their places in the source picture (the assets one\n"
@@ -33,6 +34,19 @@ const char* RomviewUsage =
     "                     does not compress; 9: the smallest file)\n"
     "  --help             this text\n"
     "  --version          the version\n";
+
+namespace {
+
+// "sprite, fix, decoded, planar, cd-sprite or gfx": every kind of tile file,
+// and a built set.
+std::string kindNames() {
+  std::string names;
+  for (const TileKindInfo& kind : TileKinds) names += std::string(kind.name) + ", ";
+  names.resize(names.size() - 2);
+  return names + " or gfx";
+}
+
+}  // namespace
 
 bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& options, std::string& error) {
   CommandOptions parser("romview", "romview");
@@ -66,7 +80,7 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   if (countGiven) options.count = count;
   if (compressionGiven) options.compression = static_cast<int>(compression);
   if (positional.empty()) {
-    error = "no kind given (sprite, fix, decoded, planar or gfx)";
+    error = "no kind given (" + kindNames() + ")";
     return false;
   }
   const std::string& kind = positional[0];
@@ -76,7 +90,7 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   } else {
     const TileKindInfo* info = tileKindNamed(kind);
     if (info == nullptr) {
-      error = "unknown kind '" + kind + "' (sprite, fix, decoded, planar or gfx)";
+      error = "unknown kind '" + kind + "' (" + kindNames() + ")";
       return false;
     }
     options.kind = info->kind;
