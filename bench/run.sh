@@ -50,6 +50,10 @@ printf 'fix.rom\nplanar.out\n' >sromdump.in
 printf 'planar.bin\nfix.out\n' >srompack.in
 "$bin/pcxcrom" 0 sheet256.pcx c1.rom c2.rom >/dev/null 2>&1
 "$bin/pcxsrom" -24576 font256.pcx s1.rom >/dev/null 2>&1
+# The most a Neo Geo CD's sprite memory holds: 32768 tiles, 2 x 2 MiB as a pair.
+head -c 2097152 pair1.rom >cd1.rom
+head -c 2097152 pair2.rom >cd2.rom
+"$bin/cdsprite" to-cd --split cd1.rom cd2.rom CD.SPR >/dev/null
 
 echo "Whole tools, $runs runs each, alternating with a baseline that copies the same bytes into new files:"
 echo "median (fastest-slowest), and the tool's median peak resident memory."
@@ -58,6 +62,11 @@ echo "| tool and input                   | tool                         | baseli
 echo "|----------------------------------|------------------------------|------------------------------|-------|------------|--------|"
 compare "cromdump, 2 x 16 MiB pair" cromdump.in out.bin "$bin/cromdump" "cat pair1.rom pair2.rom >cat.out" cat "at most 1.5"
 compare "crompack, 32 MiB decoded file" crompack.in "p1.rom p2.rom" "$bin/crompack" "cat decoded.bin >cat.out" cat "at most 1.5"
+compare "cdsprite to-cd, 2 x 2 MiB pair" /dev/null "GAME0.SPR GAME1.SPR GAME2.SPR GAME3.SPR" \
+  "$bin/cdsprite to-cd --split cd1.rom cd2.rom GAME.SPR >/dev/null" "cat cd1.rom cd2.rom >cat.out" cat "as cromdump"
+compare "cdsprite to-cartridge, 4 x 1 MiB" /dev/null "p1.rom p2.rom" \
+  "$bin/cdsprite to-cartridge CD0.SPR CD1.SPR CD2.SPR CD3.SPR p1.rom p2.rom >/dev/null" \
+  "cat CD0.SPR CD1.SPR CD2.SPR CD3.SPR >cat.out" cat "as crompack"
 compare "sromdump, 128 KiB fix ROM" sromdump.in planar.out "$bin/sromdump" "cat fix.rom >cat.out" cat "-"
 compare "srompack, 128 KiB planar file" srompack.in fix.out "$bin/srompack" "cat planar.bin >cat.out" cat "-"
 compare "pcxcrom, 4096x1024, 256 colours" /dev/null "n1.rom n2.rom" "$bin/pcxcrom 0 sheet256.pcx n1.rom n2.rom 2>/dev/null" \
@@ -101,6 +110,10 @@ for tool in cromdump crompack sromdump srompack; do
   done
   awk -v t="$tool" -v l="$line" 'BEGIN { split(l, k, " "); printf "| %-8s | %11d | %11d | %10d |\n", t, k[1], k[2], k[2] - k[1] }'
 done
+# cdsprite joining CD files of 1 and 64 MiB into a pair.
+line=""
+for tag in 1m 64m; do line="$line $("$bench/kit_measure" /dev/null "$bin/cdsprite" to-cartridge "whole$tag.bin" m1.rom m2.rom | awk '{ print $2 }')"; done
+awk -v l="$line" 'BEGIN { split(l, k, " "); printf "| %-8s | %11d | %11d | %10d |\n", "cdsprite", k[1], k[2], k[2] - k[1] }'
 # pcxcrom on a picture 4 and 16 times as tall: its memory must not grow with
 # the picture's height.
 line=""

@@ -34,4 +34,17 @@ void cdTilesToSlices(const std::uint8_t* cd, std::size_t tiles, std::uint8_t* ro
   }
 }
 
+std::string partName(const std::string& name, std::size_t part) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  const std::size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
+  return name.substr(0, at) + std::to_string(part) + name.substr(at);
+}
+
+bool fitsDiscName(const std::string& file) {
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos) return file.size() <= 8;
+  return dot <= 8 && file.size() - dot - 1 <= 3;
+}
+
 }  // namespace kit

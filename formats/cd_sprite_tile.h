@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The Neo Geo CD's sprite file (.SPR): 16x16 tiles of 128 bytes, tile n at
 // byte 128n, no header. It holds the bytes of the cartridge pair's two
@@ -9,6 +10,11 @@
 namespace kit {
 
 inline constexpr std::size_t CdSpriteTileBytes = 128;
+
+// The system's sprite memory holds 4 MiB of tiles, loaded from files of at
+// most 1 MiB each.
+inline constexpr std::uint32_t CdSpriteMemoryTiles = 32768;
+inline constexpr std::uint32_t CdSpriteFileTiles = 8192;
 
 // Where each byte of a CD tile's four-byte group comes from: the slice
 // (0: Rom1, 1: Rom2) and the byte of the pair (0 or 1).
@@ -25,5 +31,13 @@ void cdTileToSlices(const std::uint8_t* cdTile, std::uint8_t* rom1Slice, std::ui
 // `tiles` tiles of the two images into CD tiles, and back.
 void slicesToCdTiles(const std::uint8_t* rom1, const std::uint8_t* rom2, std::size_t tiles, std::uint8_t* cd);
 void cdTilesToSlices(const std::uint8_t* cd, std::size_t tiles, std::uint8_t* rom1, std::uint8_t* rom2);
+
+// The name of part `part` of a set of tiles split over several files, the
+// number before the extension: "GAME.SPR" gives "GAME0.SPR".
+std::string partName(const std::string& name, std::size_t part);
+
+// True when a file name (without its folder) fits the disc's file system:
+// at most 8 characters before the dot and 3 after it (8.3).
+bool fitsDiscName(const std::string& file);
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "formats/cd_sprite_tile.h"
 #include "formats/palette.h"
 #include "gfxset/palettes.h"
 #include "gfxset/sources.h"

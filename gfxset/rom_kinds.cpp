@@ -29,11 +29,7 @@ Result<std::uint64_t> cartridgeFixBytes(std::uint32_t, const SetDescription&) {
   return std::uint64_t{FixRomTiles} * FixTileBytes;
 }
 
-// The Neo Geo CD's sprite memory holds 4 MiB of tiles, loaded from files of
-// at most 1 MiB each; a file holds the tiles up to the highest used.
-constexpr std::uint32_t CdSpriteMemoryTiles = 32768;
-constexpr std::uint32_t CdSpriteFileTiles = 8192;
-
+// A CD sprite file holds the tiles up to the highest used.
 Result<std::uint64_t> cdSpriteBytes(std::uint32_t tiles, const SetDescription& d) {
   if (tiles > CdSpriteMemoryTiles) {
     return Failure{"the sprites reach tile " + std::to_string(tiles - 1) + ": the Neo Geo CD's sprite memory holds " +
@@ -61,13 +57,6 @@ const RomKind RomKinds[4] = {
      CdSpriteMemoryTiles, CdSpriteFileTiles},
     {"cd-fix", "CD fix file", "CD fix file", Layer::Fix, TileKind::Fix, cdFixBytes, FixRomTiles, 0},
 };
-
-std::string partName(const std::string& name, std::size_t part) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t dot = name.rfind('.');
-  const std::size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
-  return name.substr(0, at) + std::to_string(part) + name.substr(at);
-}
 
 const RomKind* romKindNamed(std::string_view name) {
   for (const RomKind& kind : RomKinds) {

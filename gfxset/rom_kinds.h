@@ -29,9 +29,6 @@ struct RomKind {
 
 extern const RomKind RomKinds[4];
 
-// The name of part `part` of a file that is split: "GAME.SPR" gives "GAME0.SPR".
-std::string partName(const std::string& name, std::size_t part);
-
 // The kind of that name, or null.
 const RomKind* romKindNamed(std::string_view name);
 

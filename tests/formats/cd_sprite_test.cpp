@@ -62,3 +62,19 @@ TEST(CdSpriteFile, CartridgeToCdToCartridgeIsExact) {
   EXPECT_EQ(back1, c1) << "seed " << seed;
   EXPECT_EQ(back2, c2) << "seed " << seed;
 }
+
+TEST(CdSpriteFile, PartNamesAndDiscNames) {
+  const struct {
+    const char* name;
+    std::size_t part;
+    const char* expected;
+  } parts[] = {{"GAME.SPR", 0, "GAME0.SPR"}, {"out/GAME.SPR", 3, "out/GAME3.SPR"}, {"GAME", 1, "GAME1"},
+               {"a.b/GAME", 2, "a.b/GAME2"}, {"a.b\\GAME", 2, "a.b\\GAME2"}, {"x.tar.spr", 1, "x.tar1.spr"}};
+  for (const auto& c : parts) EXPECT_EQ(kit::partName(c.name, c.part), c.expected) << c.name;
+  for (const char* fits : {"GAME.SPR", "ABCDEFGH.SPR", "ABCDEFGH", "A.B", "A"}) {
+    EXPECT_TRUE(kit::fitsDiscName(fits)) << fits;
+  }
+  for (const char* long_ : {"ABCDEFGHI.SPR", "GAME.SPRX", "ABCDEFGHI", "GAME0000.SPRT"}) {
+    EXPECT_FALSE(kit::fitsDiscName(long_)) << long_;
+  }
+}

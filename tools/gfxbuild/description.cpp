@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "common/number.h"
+#include "formats/cd_sprite_tile.h"
 #include "gfxset/layers.h"
 #include "gfxset/rom_kinds.h"
 #include "picture/picture_file.h"
@@ -384,11 +385,9 @@ void requireShortNames(const Reader& reader, const toml::table& output, const De
     const std::string& name = d.output(key);
     if (name.empty()) continue;
     const std::string file = nameOf(pathOf(name).filename());
-    const std::size_t dot = file.rfind('.');
-    const std::string stem = file.substr(0, dot);
     const bool numbered = std::string(key) == "spr" && d.set.splitCdSprites;
     const std::string shown = numbered ? partName(file, 0) : file;
-    if (stem.size() + (numbered ? 1 : 0) > 8 || (dot != std::string::npos && file.size() - dot - 1 > 3)) {
+    if (!fitsDiscName(shown)) {
       reader.refuse(output.get(key), std::string("output.") + key,
                     "'" + shown + "': a file of the Neo Geo CD's disc has a name of at most 8 characters and an "
                     "extension of at most 3 (8.3)" + (numbered ? ", its part's number among them" : ""));
