@@ -9,12 +9,17 @@
 #include "picture/colour_picture.h"
 #include "picture/indexed_image.h"
 
-// PNG pictures through libpng, the one place that speaks to it. A build
-// without libpng refuses every PNG with a reason.
+// PNG pictures, through libpng (picture/png_libpng.cpp) or on Windows the
+// system's own codec (picture/png_windows.cpp); a build with neither refuses
+// every PNG with a reason.
 namespace kit {
 
 // True when this build reads and writes PNG pictures.
 bool pngSupported();
+
+// True when the encoder honours a compression level (libpng does; the
+// system's codec on Windows chooses its own).
+bool pngWriterTakesLevels();
 
 // True when the bytes begin with the PNG signature.
 bool hasPngSignature(std::span<const std::uint8_t> file);

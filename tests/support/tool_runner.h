@@ -37,6 +37,7 @@ struct RunOptions {
   std::string stdoutTo;      // standard output goes to this file, opened to append (e.g. /dev/full)
   bool stdoutClosed = false; // the tool starts with standard output closed
   bool readFiles = true;     // collect the files left in the directory
+  bool binaryOut = false;    // standard output as its bytes (on Windows "\r\n" is otherwise read as "\n")
   std::optional<std::uint64_t> fileSizeLimit;  // RLIMIT_FSIZE for the child, SIGXFSZ ignored
 };
 

@@ -134,7 +134,10 @@ ToolResult Sandbox::run(const std::string& tool, const std::vector<std::string>&
 
   ToolResult result;
   result.status = static_cast<int>(code);
-  result.out = options.stdoutTo.empty() ? readText(outPath) : "";
+  if (options.stdoutTo.empty()) {
+    const Bytes bytes = readFile(outPath);
+    result.out = options.binaryOut ? std::string(bytes.begin(), bytes.end()) : readText(outPath);
+  }
   result.err = readText(errPath);
   if (options.readFiles) result.files = files();
   return result;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "formats/tile_kinds.h"
+#include "picture/colour_picture.h"
 #include "picture/png.h"
 #include "tools/romview/options.h"
 #include "support/pcx_writer.h"
@@ -262,9 +263,39 @@ TEST(RomviewCli, AMinusWritesThePictureToStandardOutput) {
   Sandbox box;
   box.write("s1.rom", Bytes(32 * 5, 0x21));
   const auto toFile = box.run("romview", {"fix", "s1.rom", "-o", "font.png"});
-  const auto toStdout = box.run("romview", {"fix", "s1.rom", "-o", "-"});
+  testkit::RunOptions binary;
+  binary.binaryOut = true;
+  const auto toStdout = box.run("romview", {"fix", "s1.rom", "-o", "-"}, binary);
   ASSERT_EQ(toFile.status, 0) << toFile.err;
   ASSERT_EQ(toStdout.status, 0) << toStdout.err;
   EXPECT_EQ(testkit::toBytes(toStdout.out), toFile.files.at("font.png"));
   EXPECT_FALSE(box.exists("-"));
+}
+
+// Levels 0 and 9 give the same pixels; where the PNG encoder chooses its own
+// compression (the system's on Windows), a level given is noted as having no
+// effect.
+TEST(RomviewCli, CompressionChangesTheBytesOnlyWhereTheEncoderTakesLevels) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  Sandbox box;
+  std::mt19937 random(3);
+  Bytes rom(32 * 64);
+  for (std::size_t i = 0; i < rom.size(); ++i) rom[i] = static_cast<std::uint8_t>(i % 7 == 0 ? random() : 0x11);
+  box.write("s1.rom", rom);
+  const auto stored = box.run("romview", {"fix", "s1.rom", "-o", "0.png", "--compression", "0"});
+  const auto small = box.run("romview", {"fix", "s1.rom", "-o", "9.png", "--compression", "9"});
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  ASSERT_EQ(small.status, 0) << small.err;
+  std::vector<std::string> notes;
+  const auto a = kit::loadColourPicture(box.path("0.png").string(), notes);
+  const auto b = kit::loadColourPicture(box.path("9.png").string(), notes);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->pixels, b->pixels);
+  if (kit::pngWriterTakesLevels()) {
+    EXPECT_EQ(small.err, "");
+    EXPECT_LT(box.read("9.png").size(), box.read("0.png").size());
+  } else {
+    EXPECT_EQ(small.err,
+              "romview: note: --compression has no effect in this build: the system's PNG encoder chooses its own\n");
+  }
 }

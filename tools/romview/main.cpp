@@ -125,6 +125,9 @@ int run(int argc, char** argv) {
     return 0;
   }
 
+  if (options.compression && !kit::pngWriterTakesLevels()) {
+    kit::reportNote(Tool, "--compression has no effect in this build: the system's PNG encoder chooses its own");
+  }
   if (options.graphicsSet) return drawSet(options);
   if (!options.asset.empty()) return fail("--asset chooses an asset of a gfx map; this is a tile file");
 
