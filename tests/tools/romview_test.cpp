@@ -299,3 +299,35 @@ TEST(RomviewCli, CompressionChangesTheBytesOnlyWhereTheEncoderTakesLevels) {
               "romview: note: --compression has no effect in this build: the system's PNG encoder chooses its own\n");
   }
 }
+
+// A Neo Geo CD sprite file draws as the cartridge pair of the same tiles
+// does: the fixture's pixels, from the formula of scripts/make-cd-fixture.py.
+TEST(RomviewCli, DrawsACdSpriteFileAsItsCartridgePair) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  const std::filesystem::path fixtures(KIT_FIXTURE_DIR);
+  Sandbox box;
+  box.write("GAME.SPR", testkit::readFile(fixtures / "cd3.spr"));
+  box.write("c1.rom", testkit::readFile(fixtures / "cd3-c1.rom"));
+  box.write("c2.rom", testkit::readFile(fixtures / "cd3-c2.rom"));
+  const auto cd = box.run("romview", {"cd-sprite", "GAME.SPR", "--columns", "3", "-o", "cd.png"});
+  const auto pair = box.run("romview", {"sprite", "c1.rom", "c2.rom", "--columns", "3", "-o", "pair.png"});
+  ASSERT_EQ(cd.status, 0) << cd.err;
+  ASSERT_EQ(pair.status, 0) << pair.err;
+  std::vector<std::string> notes;
+  const auto drawn = kit::loadColourPicture(box.path("cd.png").string(), notes);
+  const auto fromPair = kit::loadColourPicture(box.path("pair.png").string(), notes);
+  ASSERT_TRUE(drawn && fromPair);
+  ASSERT_EQ(drawn->width, 48);
+  ASSERT_EQ(drawn->height, 16);
+  EXPECT_EQ(drawn->pixels, fromPair->pixels);
+  std::size_t wrong = 0;
+  for (int t = 0; t < 3; ++t) {
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const int expected = (x * (t + 1) + y * 3 + t * 5 + (x * y) % 7) % 16;
+        wrong += drawn->pixels[static_cast<std::size_t>(y * 48 + t * 16 + x)] != expected;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
