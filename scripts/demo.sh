@@ -56,6 +56,16 @@ cmp -n 15360 demo-c2.rom demo-again-c2.rom
 echo "  demo-sheet.png stored by pcxcrom gives the same tiles again"
 
 echo
+echo "== cdsprite: the sprite ROM pair (16,384 tiles) as Neo Geo CD sprite files of 1 MiB, and back"
+"$bin/cdsprite" to-cd --split demo-c1.rom demo-c2.rom DEMO.SPR
+"$bin/cdsprite" to-cartridge DEMO0.SPR DEMO1.SPR demo-cd-c1.rom demo-cd-c2.rom >/dev/null
+cmp demo-c1.rom demo-cd-c1.rom
+cmp demo-c2.rom demo-cd-c2.rom
+"$bin/romview" cd-sprite DEMO0.SPR --palette demo.pal --columns 20 --count 240 -o demo-cd-sheet.png
+cmp demo-sheet.png demo-cd-sheet.png
+echo "  the pair came back unchanged, and DEMO0.SPR draws as the pair does"
+
+echo
 echo "== lvlconv: examples/level.map (20x14 cells) into map words, tile numbers counted from 256"
 "$bin/lvlconv" 256 "$examples/level.map" demo-level.bin
 sizes demo-level.bin
