@@ -10,6 +10,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # One self-contained .exe per tool, without the MinGW runtime DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(ZLIB_USE_STATIC_LIBS ON)  # Debian's libz-mingw-w64-dev: libz.a, not the DLL
 # The tests of this build run under wine, found where Debian puts it.
 find_program(KIT_WINE NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine)
 if(KIT_WINE)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "picture/aseprite.h"
 #include "picture/pcx.h"
 #include "picture/png.h"
 
@@ -26,7 +27,8 @@ class PcxIndexedRows : public IndexedRows {
 // A picture decoded whole, served row by row.
 class WholeIndexedRows : public IndexedRows {
  public:
-  explicit WholeIndexedRows(IndexedImage image) : image_(std::move(image)) {}
+  explicit WholeIndexedRows(IndexedImage image, std::vector<std::string> notes = {})
+      : image_(std::move(image)), notes_(std::move(notes)) {}
   std::int32_t width() const override { return image_.width; }
   std::int32_t height() const override { return image_.height; }
   const std::array<std::uint8_t, 768>& palette() const override { return image_.palette; }
@@ -38,10 +40,11 @@ class WholeIndexedRows : public IndexedRows {
                 static_cast<std::size_t>(count) * width);
     next_ += count;
   }
-  std::vector<std::string> notes() const override { return {}; }
+  std::vector<std::string> notes() const override { return notes_; }
 
  private:
   IndexedImage image_;
+  std::vector<std::string> notes_;
   std::int32_t next_ = 0;
 };
 
@@ -85,6 +88,51 @@ Result<std::unique_ptr<IndexedRows>> pngRows(std::span<const std::uint8_t> file)
   return std::unique_ptr<IndexedRows>(std::make_unique<WholeIndexedRows>(std::move(image)));
 }
 
+// An Aseprite file read as one picture: its first frame, drawn from the
+// layers the editor shows.
+Result<ColourPicture> asepriteFirstFrame(std::span<const std::uint8_t> file, std::vector<std::string>& notes) {
+  const Result<AsepriteFile> ase = readAseprite(file);
+  if (!ase) return ase.failure();
+  const Result<std::vector<bool>> layers = chooseAsepriteLayers(*ase, {});
+  if (!layers) return layers.failure();
+  Result<ColourPicture> frame = drawAsepriteFrame(*ase, 0, *layers);
+  if (frame && ase->frames.size() > 1) {
+    const std::size_t others = ase->frames.size() - 1;
+    notes.push_back("the first of its " + std::to_string(ase->frames.size()) + " frames is taken; " +
+                    (others == 1 ? std::string("the other one is") : "the other " + std::to_string(others) + " are") +
+                    " left out");
+  }
+  return frame;
+}
+
+Status decodeAseprite(std::span<const std::uint8_t> file, PictureRows& rows, std::vector<std::string>& notes) {
+  const Result<ColourPicture> frame = asepriteFirstFrame(file, notes);
+  if (!frame) return frame.failure();
+  ColourPicture shape = *frame;
+  shape.pixels.clear();
+  if (Status taken = rows.shape(shape); !taken) return taken;
+  const std::size_t rowBytes = static_cast<std::size_t>(frame->width) * (frame->indexed ? 1 : 4);
+  for (std::int32_t y = 0; y < frame->height; ++y) rows.row(y, frame->pixels.data() + static_cast<std::size_t>(y) * rowBytes);
+  return {};
+}
+
+Result<std::unique_ptr<IndexedRows>> asepriteRows(std::span<const std::uint8_t> file) {
+  std::vector<std::string> notes;
+  const Result<ColourPicture> frame = asepriteFirstFrame(file, notes);
+  if (!frame) return frame.failure();
+  if (!frame->indexed) {
+    return Failure{"the Aseprite file is not indexed (set its colour mode to indexed, with at most 16 colours)"};
+  }
+  IndexedImage image;
+  image.width = frame->width;
+  image.height = frame->height;
+  image.pixels = frame->pixels;
+  for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) image.palette[3 * i + c] = frame->palette[i][c] >> 2;
+  }
+  return std::unique_ptr<IndexedRows>(std::make_unique<WholeIndexedRows>(std::move(image), std::move(notes)));
+}
+
 // The formats this build reads, for a refusal: "PNG or PCX".
 std::string formatList() {
   std::vector<std::string_view> names;
@@ -104,8 +152,9 @@ Failure notAPicture(const std::string& name) {
 
 }  // namespace
 
-const PictureFormat PictureFormats[2] = {
+const PictureFormat PictureFormats[3] = {
     {"PNG", hasPngSignature, pngSupported, decodePngPicture, pngRows},
+    {"Aseprite", hasAsepriteSignature, always, decodeAseprite, asepriteRows},
     {"PCX", isPcx, always, decodeColourPcx, pcxRows},
 };
 

@@ -33,7 +33,7 @@ class IndexedRows {
 };
 
 struct PictureFormat {
-  std::string_view name;  // "PNG", "PCX"
+  std::string_view name;  // "PNG", "Aseprite", "PCX"
   // True when the file begins as this format's files do. The table lists the
   // formats with long signatures first, so that a one-byte one (PCX's 0x0A)
   // decides only when no other does.
@@ -47,7 +47,7 @@ struct PictureFormat {
   Result<std::unique_ptr<IndexedRows>> (*indexedRows)(std::span<const std::uint8_t> file);
 };
 
-extern const PictureFormat PictureFormats[2];
+extern const PictureFormat PictureFormats[3];
 
 // The format of these bytes, or null.
 const PictureFormat* pictureFormatOf(std::span<const std::uint8_t> file);

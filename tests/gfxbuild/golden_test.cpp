@@ -101,8 +101,8 @@ TEST_P(GoldenCase, BuildsWhatItExpects) {
   EXPECT_EQ(withoutTimeLine(unixLines(result.out)), text(expected / "stdout"));
   // A build that reads no PNG lists only the formats it reads.
   std::string err = text(expected / "stderr");
-  if (const std::size_t at = err.find("(PNG or PCX)"); at != std::string::npos && !kit::pngSupported()) {
-    err.replace(at, 12, "(PCX)");
+  if (const std::size_t at = err.find("(PNG, Aseprite or PCX)"); at != std::string::npos && !kit::pngSupported()) {
+    err.replace(at, 22, "(Aseprite or PCX)");
   }
   EXPECT_EQ(unixLines(result.err), err);
 

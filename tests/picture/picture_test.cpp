@@ -411,12 +411,20 @@ TEST(ColourPictures, RgbaPngWrittenReadsBack) {
 // format recognises refused as such, naming the formats this build reads.
 TEST(PictureFormats, RecognisedByWhatTheFileHolds) {
   const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 10, 0, 0, 0};
+  // An Aseprite file whose size's low byte is PCX's 10: its magic numbers decide.
+  Bytes aseprite(134, 0);
+  aseprite[0] = 10;
+  aseprite[4] = 0xE0;
+  aseprite[5] = 0xA5;
+  aseprite[132] = 0xFA;
+  aseprite[133] = 0xF1;
   const struct {
     const char* what;
     Bytes file;
     const char* format;  // null: none
   } cases[] = {
       {"PNG", png, "PNG"},
+      {"Aseprite", aseprite, "Aseprite"},
       {"PCX", testkit::makePcx256(2, 2, Bytes(4, 1)), "PCX"},
       {"a broken PCX is still PCX", Bytes(20, 10), "PCX"},
       {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, nullptr},
@@ -429,9 +437,9 @@ TEST(PictureFormats, RecognisedByWhatTheFileHolds) {
     EXPECT_EQ(format ? format->name : "none", c.format ? c.format : "none") << c.what;
   }
   testkit::Sandbox box;
-  box.write("x.gif", cases[3].file);
+  box.write("x.gif", cases[4].file);
   std::vector<std::string> notes;
-  const std::string formats = kit::pngSupported() ? "PNG or PCX" : "PCX";
+  const std::string formats = kit::pngSupported() ? "PNG, Aseprite or PCX" : "Aseprite or PCX";
   const kit::Result<kit::ColourPicture> colour = kit::loadColourPicture(box.path("x.gif").string(), notes);
   ASSERT_FALSE(colour);
   const std::string name = box.path("x.gif").string();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "picture/png.h"
+#include "support/aseprite_writer.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 
@@ -181,7 +183,7 @@ TEST(PcxcromCli, RefusalsWriteNothing) {
        std::string("pcxcrom: note: 'x.rom' does not exist yet, but its partner 'c2.rom' does: a new image of zeros is "
                    "begun for it\n"
                    "pcxcrom: 'c1.rom' is not a picture the kit reads (") +
-           (kit::pngSupported() ? "PNG or " : "") + "PCX)\n"},
+           (kit::pngSupported() ? "PNG, " : "") + "Aseprite or PCX)\n"},
       {"offset past the end", {"1048512", "two.pcx", "c1.rom", "c2.rom", "p.pal"}, Banner,
        "pcxcrom: no room for the picture's 2 tiles at offset 1048512: the 1048576-byte image has room for 1 "
        "tiles there\n"},
@@ -245,4 +247,47 @@ TEST(PcxcromCli, AFailedWriteChangesNoFile) {
     EXPECT_EQ(result.files.at("c2.rom"), Bytes(500, 0x22)) << c.what;
     EXPECT_EQ(result.files.at("p.pal"), Bytes(32, 0x33)) << c.what;
   }
+}
+
+// An indexed Aseprite file stores as the PCX picture of the same indices
+// (its first frame, the others named in a note); an RGBA one is refused.
+TEST(PcxcromCli, TakesAnIndexedAsepriteFile) {
+  std::mt19937 random(5);
+  Bytes pixels(32 * 16);
+  for (std::uint8_t& p : pixels) p = static_cast<std::uint8_t>(random() % 16);
+  testkit::AseFile ase;
+  ase.width = 32;
+  ase.height = 16;
+  ase.depth = 8;
+  for (int i = 0; i < 16; ++i) {
+    const auto v = static_cast<std::uint8_t>(i * 16);
+    ase.palette.push_back({v, v, v, 255});
+  }
+  ase.layers = {{"art"}};
+  testkit::AseCel cel;
+  cel.width = 32;
+  cel.height = 16;
+  cel.pixels = pixels;
+  cel.kind = testkit::AseCel::Compressed;
+  testkit::AseCel other = cel;
+  other.pixels.assign(pixels.size(), 3);
+  ase.frames = {{cel}, {other}};
+  Sandbox box;
+  box.write("hero.aseprite", testkit::writeAseprite(ase));
+  box.write("hero.pcx", testkit::makePcx256(32, 16, pixels));
+  const auto fromAse = box.run("pcxcrom", {"0", "hero.aseprite", "a1.rom", "a2.rom"});
+  const auto fromPcx = box.run("pcxcrom", {"0", "hero.pcx", "p1.rom", "p2.rom"});
+  ASSERT_EQ(fromAse.status, 0) << fromAse.err;
+  ASSERT_EQ(fromPcx.status, 0) << fromPcx.err;
+  EXPECT_EQ(fromAse.err, "pcxcrom: note: 'hero.aseprite': the first of its 2 frames is taken; the other one is left out\n");
+  EXPECT_EQ(fromAse.files.at("a1.rom"), fromPcx.files.at("p1.rom"));
+  EXPECT_EQ(fromAse.files.at("a2.rom"), fromPcx.files.at("p2.rom"));
+
+  ase.depth = 32;
+  for (testkit::AseCel* c : {&ase.frames[0][0], &ase.frames[1][0]}) c->pixels.assign(pixels.size() * 4, 255);
+  box.write("rgba.aseprite", testkit::writeAseprite(ase));
+  const auto refused = box.run("pcxcrom", {"0", "rgba.aseprite", "r1.rom", "r2.rom"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "pcxcrom: cannot read picture 'rgba.aseprite': the Aseprite file is not indexed (set its "
+                         "colour mode to indexed, with at most 16 colours)\n");
 }
