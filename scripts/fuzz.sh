@@ -15,8 +15,12 @@ for name in pcx png aseprite map fixtiles sprites gfxset; do
   if [ "$name" = gfxset ]; then
     for case in "$root"/tests/gfxbuild/cases/*/; do cp "$case/game.toml" "$corpus/golden-$(basename "$case").toml"; done
   fi
+  # The editor's own files seed the Aseprite reader.
+  if [ "$name" = aseprite ]; then cp "$root"/tests/fixtures/aseprite/*.aseprite "$corpus/"; fi
+  seeds="$root/fuzz/corpus/$name"
+  [ -d "$seeds" ] || seeds=""
   echo "== fuzz_$name for ${seconds}s"
   "$bin/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/crash-$name-" \
-    "$corpus" "$root/fuzz/corpus/$name" 2>"$work/fuzz_$name.log" || { tail -40 "$work/fuzz_$name.log"; exit 1; }
+    "$corpus" $seeds 2>"$work/fuzz_$name.log" || { tail -40 "$work/fuzz_$name.log"; exit 1; }
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz_$name.log"
 done
