@@ -190,6 +190,7 @@ class Placer {
     map.unitHeight = a.height;
     map.autoAnimation = phases;
     map.data = given.data;
+    map.data.insert(map.data.end(), a.data.begin(), a.data.end());
     perUnit_ = static_cast<std::size_t>(summary.widthTiles) * static_cast<std::size_t>(summary.heightTiles);
     const std::size_t lineLength =
         static_cast<std::size_t>(rules_.stripsFirst ? summary.heightTiles : summary.widthTiles);

@@ -55,6 +55,12 @@ struct AssetDescription {
   std::optional<std::uint32_t> firstTile;  // its tiles from this one on, shared with none
   TileOrder tileOrder = TileOrder::Rows;   // with a first tile, for sprites
   std::vector<AssetData> data;             // in the order the description gives it
+  // An Aseprite picture: the layers drawn (by name or "group/layer" path;
+  // none: the ones the editor shows), one tag's frames only, or every tag an
+  // animation for the code.
+  std::vector<std::string> layers;
+  std::string tag;
+  bool tags = false;
   std::string where;                // "game.toml:12", for messages
 };
 

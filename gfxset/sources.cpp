@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <set>
 
+#include "common/files.h"
 #include "formats/colour_word.h"
+#include "picture/aseprite.h"
+#include "picture/picture_file.h"
 
 namespace kit {
 
@@ -158,6 +161,127 @@ class SourceRows : public PictureRows {
   std::array<std::uint32_t, 3> example_{};
 };
 
+// A name for code from a tag's or a slice's: lower case, each run of other
+// characters one _, and a _ before a leading digit.
+std::string codeName(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (word) {
+      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else if (out.empty() || out.back() != '_') {
+      out += '_';
+    }
+  }
+  if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out = "_" + out;
+  return out;
+}
+
+// A frame's duration in the system's video frames: 59.19 a second (a 6 MHz
+// pixel clock over 384 x 264 pixels), to the nearest, at least 1.
+std::int64_t videoFrames(int ms) {
+  const std::int64_t perSecond = 6000000, perFrame = 384 * 264;
+  return std::max<std::int64_t>(1, (std::int64_t{ms} * perSecond + perFrame * 500) / (perFrame * 1000));
+}
+
+// An Aseprite file as an asset's picture: the frames taken (every one, or a
+// tag's) one below the other from the chosen layers, a frame the canvas
+// unless the description cuts it; and for the code, every tag's animation
+// (with `tags`) and every slice's bounds and pivot in each frame.
+void readAsepriteAsset(const AssetDescription& given, const std::string& label, std::span<const std::uint8_t> bytes,
+                       int side, SourceAsset& a, SourceRows& rows, std::int32_t& unitWidth, std::int32_t& unitHeight) {
+  const std::string named = label + ": picture '" + given.picture + "'";
+  const Result<AsepriteFile> file = readAseprite(bytes);
+  if (!file) throw Refusal{label + ": cannot read picture '" + given.picture + "': " + file.reason()};
+  const Result<std::vector<bool>> layers = chooseAsepriteLayers(*file, given.layers);
+  if (!layers) throw Refusal{named + ": layers: " + layers.reason()};
+  std::vector<int> frames;
+  if (!given.tag.empty()) {
+    const auto tag = std::find_if(file->tags.begin(), file->tags.end(),
+                                  [&](const AsepriteTag& t) { return t.name == given.tag; });
+    if (tag == file->tags.end()) {
+      std::string names;
+      for (const AsepriteTag& t : file->tags) names += (names.empty() ? "" : ", ") + t.name;
+      throw Refusal{named + ": no tag '" + given.tag + "' (" + (names.empty() ? "it has none" : "its tags: " + names) +
+                    ")"};
+    }
+    for (int f = tag->from; f <= tag->to; ++f) frames.push_back(f);
+  } else {
+    for (int f = 0; f < static_cast<int>(file->frames.size()); ++f) frames.push_back(f);
+  }
+  // A canvas that is not a whole number of tiles is refused, or with `pad`
+  // each frame filled out.
+  const bool sized = unitWidth != 0 || unitHeight != 0;
+  if (!sized && !given.pad && (file->width % side != 0 || file->height % side != 0)) {
+    throw Refusal{named + ": its canvas is " + std::to_string(file->width) + " x " + std::to_string(file->height) +
+                  " pixels, not a whole number of " + std::to_string(side) + " x " + std::to_string(side) +
+                  " tiles (pad = true fills each frame out with transparency)"};
+  }
+  // Frames as the canvas stand side by side, as the editor exports a strip;
+  // a canvas cut into several frames stands below the one before, so that
+  // its frames come before the next canvas's.
+  Result<ColourPicture> sheet =
+      drawAsepriteSheet(*file, frames, *layers, sized ? SheetLayout::Down : SheetLayout::Across, sized ? 1 : side);
+  if (!sheet) throw Refusal{named + ": " + sheet.reason()};
+  ColourPicture shape = *sheet;
+  shape.pixels.clear();
+  if (Status taken = rows.shape(shape); !taken) throw Refusal{named + ": " + taken.reason()};
+  const std::size_t rowBytes = static_cast<std::size_t>(sheet->width) * (sheet->indexed ? 1 : 4);
+  for (std::int32_t y = 0; y < sheet->height; ++y) rows.row(y, sheet->pixels.data() + rowBytes * static_cast<std::size_t>(y));
+  if (!sized) {
+    unitWidth = sheet->width / static_cast<std::int32_t>(frames.size());
+    unitHeight = sheet->height;
+  }
+  const bool whole = !sized || (unitWidth == file->width && unitHeight == file->height);
+
+  const auto data = [&](const std::string& key, std::vector<std::int64_t> numbers, bool list) {
+    AssetData d;
+    d.key = key;
+    d.kind = list ? AssetData::Kind::Numbers : AssetData::Kind::Number;
+    d.numbers = std::move(numbers);
+    d.where = given.where;
+    a.data.push_back(std::move(d));
+  };
+  if (given.tags) {
+    if (!whole) {
+      throw Refusal{named + ": tags takes the file's frames as they are; leave out the frame size, or take one tag"};
+    }
+    for (const AsepriteTag& tag : file->tags) {
+      const std::string key = codeName(tag.name);
+      std::vector<std::int64_t> order, ms, ticks;
+      for (const int f : asepritePlayOrder(tag)) {
+        order.push_back(f);
+        ms.push_back(file->frames[static_cast<std::size_t>(f)].durationMs);
+        ticks.push_back(videoFrames(file->frames[static_cast<std::size_t>(f)].durationMs));
+      }
+      data(key + "_length", {static_cast<std::int64_t>(order.size())}, false);
+      data(key + "_frames", std::move(order), true);
+      data(key + "_ms", std::move(ms), true);
+      data(key + "_ticks", std::move(ticks), true);
+      data(key + "_repeat", {tag.repeat}, false);
+    }
+  }
+  if (!whole) return;
+  for (const AsepriteSlice& slice : file->slices) {
+    std::vector<std::int64_t> boxes, pivots;
+    bool pivot = false;
+    for (const int f : frames) {
+      const AsepriteSliceKey* key = nullptr;
+      for (const AsepriteSliceKey& k : slice.keys) {
+        if (k.frame <= static_cast<std::uint32_t>(f)) key = &k;
+      }
+      const AsepriteSliceKey none;
+      const AsepriteSliceKey& k = key ? *key : none;
+      boxes.insert(boxes.end(), {k.x, k.y, static_cast<std::int64_t>(k.width), static_cast<std::int64_t>(k.height)});
+      pivots.insert(pivots.end(), {k.pivotX, k.pivotY});
+      pivot = pivot || k.hasPivot;
+    }
+    const std::string key = codeName(slice.name);
+    data(key + "_boxes", std::move(boxes), true);
+    if (pivot) data(key + "_pivots", std::move(pivots), true);
+  }
+}
+
 SourceAsset load(const SetDescription& d, const AssetDescription& given, std::vector<std::string>& notes) {
   SourceAsset a;
   a.description = &given;
@@ -165,8 +289,18 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::ve
   const LayerRules& rules = *a.rules;
   a.label = given.where + ": " + std::string(rules.name) + " '" + given.name + "'";
   SourceRows rows(a);
-  if (Status read = readColourPicture(inFolder(d, given.picture), rows, notes); !read) {
-    throw Refusal{a.label + ": " + read.reason()};
+  const std::string path = inFolder(d, given.picture);
+  const Result<Bytes> bytes = readRegularFile(path, PictureFileLimit);
+  if (!bytes) throw Refusal{a.label + ": " + fileFailure("cannot read picture", path, bytes.failure()).text};
+  std::int32_t unitWidth = given.unitWidth, unitHeight = given.unitHeight;
+  if (hasAsepriteSignature(*bytes)) {
+    readAsepriteAsset(given, a.label, *bytes, rules.side, a, rows, unitWidth, unitHeight);
+  } else {
+    if (!given.layers.empty() || !given.tag.empty() || given.tags) {
+      throw Refusal{a.label + ": layers, tag and tags choose from an Aseprite file, and picture '" + given.picture +
+                    "' is none"};
+    }
+    if (Status read = decodeColourPicture(path, *bytes, rows, notes); !read) throw Refusal{a.label + ": " + read.reason()};
   }
   for (std::string& note : rows.notes(given.picture)) notes.push_back(std::move(note));
   ColourPicture& p = a.picture;
@@ -181,8 +315,8 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::ve
   a.origin = {area.x, area.y};
   const int side = rules.side;
   const std::string unit(rules.unit), units(rules.units);
-  a.width = given.unitWidth ? given.unitWidth : area.width - given.marginX;
-  a.height = given.unitHeight ? given.unitHeight : area.height - given.marginY;
+  a.width = unitWidth ? unitWidth : area.width - given.marginX;
+  a.height = unitHeight ? unitHeight : area.height - given.marginY;
   if (a.width <= 0 || a.height <= 0) throw Refusal{a.label + ": the margin leaves nothing of the " + picture};
   const auto roundUp = [side](std::int32_t v) { return (v + side - 1) / side * side; };
   if (given.pad) {

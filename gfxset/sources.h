@@ -45,6 +45,9 @@ struct SourceAsset {
   // held pixels', and the map gives them in the picture's own.
   TileAt origin;
   std::size_t firstUnit = 0, unitCount = 0;  // its units, in the map's order
+  // What the picture's file adds for the game's code after the description's
+  // data: an Aseprite file's animations and slices.
+  std::vector<AssetData> data;
 };
 
 struct Sources {

@@ -647,6 +647,39 @@ Result<ColourPicture> drawAsepriteFrame(const AsepriteFile& file, int frame, con
   return picture;
 }
 
+Result<ColourPicture> drawAsepriteSheet(const AsepriteFile& file, const std::vector<int>& frames,
+                                        const std::vector<bool>& layers, SheetLayout layout, int multiple,
+                                        std::int64_t maxPixels) {
+  const std::int64_t cellWidth = (std::int64_t{file.width} + multiple - 1) / multiple * multiple;
+  const std::int64_t cellHeight = (std::int64_t{file.height} + multiple - 1) / multiple * multiple;
+  if (cellWidth * cellHeight * static_cast<std::int64_t>(frames.size()) > maxPixels) {
+    return Failure{std::to_string(frames.size()) + " frames of " + std::to_string(cellWidth) + " x " +
+                   std::to_string(cellHeight) + " pixels are more than the kit holds (" + std::to_string(maxPixels) +
+                   " pixels)"};
+  }
+  ColourPicture sheet;
+  const std::int64_t count = static_cast<std::int64_t>(frames.size());
+  const bool across = layout == SheetLayout::Across;
+  sheet.width = static_cast<std::int32_t>(across ? cellWidth * count : cellWidth);
+  sheet.height = static_cast<std::int32_t>(across ? cellHeight : cellHeight * count);
+  sheet.indexed = file.mode == AsepriteMode::Indexed;
+  const std::size_t bytes = sheet.indexed ? 1 : 4;
+  sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height) * bytes, 0);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    Result<ColourPicture> frame = drawAsepriteFrame(file, frames[i], layers);
+    if (!frame) return frame.failure();
+    sheet.palette = frame->palette;
+    const std::size_t rowBytes = static_cast<std::size_t>(file.width) * bytes;
+    const std::size_t left = across ? i * static_cast<std::size_t>(cellWidth) : 0;
+    const std::size_t top = across ? 0 : i * static_cast<std::size_t>(cellHeight);
+    for (std::int32_t y = 0; y < file.height; ++y) {
+      const std::size_t to = ((top + static_cast<std::size_t>(y)) * static_cast<std::size_t>(sheet.width) + left) * bytes;
+      std::copy_n(frame->pixels.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes, sheet.pixels.data() + to);
+    }
+  }
+  return sheet;
+}
+
 std::vector<int> asepritePlayOrder(const AsepriteTag& tag) {
   std::vector<int> order;
   const int a = tag.from, b = tag.to;

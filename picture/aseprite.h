@@ -108,6 +108,18 @@ Result<std::vector<bool>> chooseAsepriteLayers(const AsepriteFile& file, const s
 // compressed pixels are not what its header says.
 Result<ColourPicture> drawAsepriteFrame(const AsepriteFile& file, int frame, const std::vector<bool>& layers);
 
+// Frames of the file side by side (as the editor exports a horizontal
+// strip), or one below the other, from the chosen layers: the sheet an asset
+// cuts its frames from, in the form drawAsepriteFrame gives. Each frame
+// stands in a cell of the canvas's sides rounded up to multiples of
+// `multiple`, filled out with transparency (index 0). Refused as
+// drawAsepriteFrame refuses, and when the sheet would hold more than
+// `maxPixels` pixels.
+enum class SheetLayout { Across, Down };
+Result<ColourPicture> drawAsepriteSheet(const AsepriteFile& file, const std::vector<int>& frames,
+                                        const std::vector<bool>& layers, SheetLayout layout, int multiple = 1,
+                                        std::int64_t maxPixels = MaxPicturePixels);
+
 // The frames a tag plays, in order: forward a..b; reverse b..a; ping-pong
 // a..b then b-1..a+1; ping-pong reverse b..a then a+1..b-1.
 std::vector<int> asepritePlayOrder(const AsepriteTag& tag);

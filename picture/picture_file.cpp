@@ -202,17 +202,22 @@ Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::strin
   return image;
 }
 
-Status readColourPicture(const std::string& name, PictureRows& rows, std::vector<std::string>& notes) {
-  Result<Bytes> read = readRegularFile(name, PictureFileLimit);
-  if (!read) return fileFailure("cannot read picture", name, read.failure());
-  const PictureFormat* format = pictureFormatOf(*read);
+Status decodeColourPicture(const std::string& name, std::span<const std::uint8_t> file, PictureRows& rows,
+                           std::vector<std::string>& notes) {
+  const PictureFormat* format = pictureFormatOf(file);
   if (format == nullptr) return notAPicture(name);
   std::vector<std::string> found;
-  if (Status decoded = format->decode(*read, rows, found); !decoded) {
+  if (Status decoded = format->decode(file, rows, found); !decoded) {
     return fileFailure("cannot read picture", name, decoded.failure());
   }
   for (std::string& note : found) notes.push_back("'" + name + "': " + std::move(note));
   return {};
+}
+
+Status readColourPicture(const std::string& name, PictureRows& rows, std::vector<std::string>& notes) {
+  Result<Bytes> read = readRegularFile(name, PictureFileLimit);
+  if (!read) return fileFailure("cannot read picture", name, read.failure());
+  return decodeColourPicture(name, *read, rows, notes);
 }
 
 Status KeptRows::shape(const ColourPicture& shape) {

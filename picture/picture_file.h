@@ -74,6 +74,11 @@ class PictureReader {
   std::unique_ptr<IndexedRows> rows_;
 };
 
+// Decodes the bytes of the picture file `name` (for its messages) through
+// its row of the table, as readColourPicture does once it has read them.
+Status decodeColourPicture(const std::string& name, std::span<const std::uint8_t> file, PictureRows& rows,
+                           std::vector<std::string>& notes);
+
 // Opens a picture file of a format with indexed pictures (PCX, an indexed
 // PNG). The failure reads "cannot read picture '<name>': <why>", or
 // "'<name>' is not a picture the kit reads (PNG or PCX)".

@@ -178,7 +178,11 @@ class ExpectedSet {
   std::pair<std::size_t, std::size_t> check(const nlohmann::json& asset, bool sprite, const std::string& family) {
     family_ = family;
     std::vector<std::string> notes;
-    const auto picture = kit::loadColourPicture((folder_ / asset["picture"].get<std::string>()).string(), notes);
+    // An Aseprite file is checked against the strip of its frames that the
+    // editor itself exported, the PNG of the same name beside it.
+    fs::path source = folder_ / asset["picture"].get<std::string>();
+    if (source.extension() == ".aseprite") source.replace_extension(".png");
+    const auto picture = kit::loadColourPicture(source.string(), notes);
     EXPECT_TRUE(picture) << picture.reason();
     if (!picture) return {1, 0};
     std::size_t wrong = 0, drawn = 0;

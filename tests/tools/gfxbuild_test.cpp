@@ -16,6 +16,7 @@
 #include "formats/sprite_tile.h"
 #include "picture/picture_file.h"
 #include "picture/png.h"
+#include "support/aseprite_writer.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 #include "tools/gfxbuild/description.h"
@@ -746,4 +747,114 @@ TEST(Gfxbuild, PictureNamesCannotEndACommentOfTheCode) {
     EXPECT_NE(code.find(": x?int evil;/b.pcx"), std::string::npos) << code;
     EXPECT_EQ(code.find("\nint evil;"), std::string::npos);
   }
+}
+
+namespace {
+
+// A 32x16 RGBA Aseprite file of six frames, each a solid colour in its left
+// half on layer "body" and a guide over everything on the hidden layer
+// "guides"; tags, durations and a slice with a pivot.
+Bytes asepriteHero() {
+  testkit::AseFile file;
+  file.width = 32;
+  file.height = 16;
+  testkit::AseLayer guides{"guides"};
+  guides.visible = false;
+  file.layers = {{"body"}, guides};
+  for (int f = 0; f < 6; ++f) {
+    testkit::AseCel body;
+    body.width = 16;
+    body.height = 16;
+    body.pixels.resize(16 * 16 * 4);
+    for (std::size_t i = 0; i < body.pixels.size(); i += 4) {
+      body.pixels[i] = static_cast<std::uint8_t>(40 * f);
+      body.pixels[i + 1] = 200;
+      body.pixels[i + 2] = static_cast<std::uint8_t>(255 - 40 * f);
+      body.pixels[i + 3] = 255;
+    }
+    body.kind = testkit::AseCel::Compressed;
+    testkit::AseCel guide;
+    guide.layer = 1;
+    guide.width = 32;
+    guide.height = 16;
+    guide.pixels.assign(32 * 16 * 4, 255);
+    file.frames.push_back({body, guide});
+  }
+  file.durations = {100, 17, 1000, 250, 50, 50};
+  file.tags = {{"Walk Left", 0, 3, 2, 2}, {"spin", 2, 5, 0, 0}};
+  file.slices = {{"hit box", 2, 1, 2, 8, 12, true, 4, 6}};
+  return testkit::writeAseprite(file);
+}
+
+}  // namespace
+
+// An Aseprite file is an asset's picture: every frame (or one tag's) a frame
+// of the asset, the layers the editor shows (or the ones named), every tag an
+// animation for the code, and every slice's bounds and pivot per frame.
+TEST(Gfxbuild, TakesFramesTagsAndSlicesFromAnAsepriteFile) {
+  Sandbox box;
+  box.write("hero.aseprite", asepriteHero());
+  box.write("game.toml", Outputs + sprite("hero", "hero.aseprite", "tags = true\n") +
+                             sprite("spin", "hero.aseprite", "tag = \"spin\"\nautoanim = 4\n") +
+                             sprite("ghost", "hero.aseprite", "tag = \"spin\"\nlayers = [\"guides\"]\n"));
+  const auto built = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const Bytes header = box.read("gfx.h");
+  const std::string h(header.begin(), header.end());
+  for (const char* line : {
+           "#define HERO_FRAME_COUNT 6", "#define HERO_WIDTH 2", "#define HERO_WALK_LEFT_LENGTH 6",
+           "static const int8_t hero_walk_left_frames[6] = {0, 1, 2, 3, 2, 1};",
+           "static const int16_t hero_walk_left_ms[6] = {100, 17, 1000, 250, 1000, 17};",
+           // 59.19 video frames a second: 5.9 -> 6, 1.0 -> 1, 59.2 -> 59, 14.8 -> 15.
+           "static const int8_t hero_walk_left_ticks[6] = {6, 1, 59, 15, 59, 1};", "#define HERO_WALK_LEFT_REPEAT 2",
+           "static const int8_t hero_spin_frames[4] = {2, 3, 4, 5};",
+           // The slice from frame 2 on; before it, nothing.
+           "static const int8_t hero_hit_box_boxes[24] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 8, 12, 1, 2, 8, 12, 1, 2, 8, "
+           "12, 1, 2, 8, 12};",
+           "static const int8_t hero_hit_box_pivots[12] = {0, 0, 0, 0, 4, 6, 4, 6, 4, 6, 4, 6};",
+           "#define SPIN_PHASES 4", "#define GHOST_FRAME_COUNT 4"}) {
+    EXPECT_NE(h.find(line), std::string::npos) << line;
+  }
+  // Drawn back: hero's frames are the strip of the file's six canvases;
+  // ghost drew the hidden guides alone, opaque white all over.
+  const auto drawn = box.run("romview", {"gfx", "gfx.json", "--asset", "ghost", "-o", "ghost.png"});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  if (kit::pngSupported()) {
+    std::vector<std::string> notes;
+    const auto ghost = kit::loadColourPicture(box.path("ghost.png").string(), notes);
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->width, 128);
+    EXPECT_EQ(std::count(ghost->pixels.begin(), ghost->pixels.end(), 255), 128 * 16 * 4);
+  }
+
+  const struct {
+    std::string more;
+    std::string err;
+  } refusals[] = {
+      {"tag = \"run\"\n", "gfxbuild: game.toml:10: sprite 'a': picture 'hero.aseprite': no tag 'run' (its tags: Walk "
+                          "Left, spin)\n"},
+      {"layers = [\"arms\"]\n", "gfxbuild: game.toml:10: sprite 'a': picture 'hero.aseprite': layers: no layer 'arms' "
+                                "(the layers: body, guides)\n"},
+      {"tags = true\nframe_width = 16\n", "gfxbuild: game.toml:10: sprite 'a': picture 'hero.aseprite': tags takes "
+                                          "the file's frames as they are; leave out the frame size, or take one tag\n"},
+      {"tags = true\ntag = \"spin\"\n", "gfxbuild: game.toml:13:8: sprite[1].tags: takes every tag as an animation; "
+                                        "tag = \"spin\" takes one tag's frames: give one of the two\n"},
+  };
+  for (const auto& r : refusals) {
+    box.write("game.toml", Outputs + sprite("a", "hero.aseprite", r.more));
+    const auto refused = box.run("gfxbuild", {"game.toml"}, quiet());
+    EXPECT_EQ(refused.status, 1) << r.more;
+    EXPECT_EQ(refused.err, r.err) << r.more;
+  }
+  // A tag name that the code would give twice is refused as any clash is.
+  box.write("game.toml", Outputs + sprite("a", "hero.aseprite", "tags = true\ndata = { spin_length = 1 }\n"));
+  const auto clash = box.run("gfxbuild", {"game.toml"}, quiet());
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_NE(clash.err.find("would be named A_SPIN_LENGTH, which is already"), std::string::npos) << clash.err;
+  // Only an Aseprite file has tags.
+  box.write("p.pcx", tileRow({randomTile(*std::make_unique<std::mt19937>(1), 16)}, 16));
+  box.write("game.toml", Outputs + sprite("a", "p.pcx", "tag = \"spin\"\n"));
+  const auto notAse = box.run("gfxbuild", {"game.toml"}, quiet());
+  EXPECT_EQ(notAse.err, "gfxbuild: game.toml:10: sprite 'a': layers, tag and tags choose from an Aseprite file, and "
+                        "picture 'p.pcx' is none\n");
 }

@@ -346,7 +346,7 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   return out;
 }
 
-Status checkGeneratedNames(const Description& d) {
+Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
   struct Owner {
     std::string what, where;
   };
@@ -411,7 +411,13 @@ Status checkGeneratedNames(const Description& d) {
     } else {
       own(a.name + "_cells", "cells");
     }
-    for (const AssetData& data : a.data) {
+    const std::vector<AssetData>* data_ = &a.data;
+    if (set != nullptr) {
+      for (const AssetMap& mapped : set->map.assets) {
+        if (mapped.layer == a.layer && mapped.name == a.name) data_ = &mapped.data;
+      }
+    }
+    for (const AssetData& data : *data_) {
       const std::string dataAt = data.where + ": " + label;
       const std::string thing = "data." + data.key, what = label + "'s data." + data.key;
       const std::string rename = "give the data another key";

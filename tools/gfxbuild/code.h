@@ -18,7 +18,8 @@ std::string asmInclude(const Description& description, const BuiltSet& set);
 // Refuses a description two of whose names in the code would be one: an
 // asset named `gfx` (gfx_palettes), a data key `width` (NAME_WIDTH),
 // another asset's derived names. The failure names the later one and where
-// it is.
-Status checkGeneratedNames(const Description& description);
+// it is. With the built set, also the names of the data that the pictures'
+// files add (an Aseprite file's animations and slices).
+Status checkGeneratedNames(const Description& description, const BuiltSet* set = nullptr);
 
 }  // namespace kit

@@ -142,9 +142,10 @@ struct AssetKeys {
 const AssetKeys AssetTable[2] = {
     {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
      {"name", "picture", "frame_width", "frame_height", "rect", "margin", "spacing", "pad", "dedupe", "autoanim",
-      "first_tile", "tile_order", "data"}},
+      "first_tile", "tile_order", "data", "layers", "tag", "tags"}},
     {Layer::Fix, "fix", "cell_width", "cell_height", 8,
-     {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile", "data"}},
+     {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile", "data",
+      "layers", "tag"}},
 };
 
 // "auto", a number of bytes, or a number with K or M.
@@ -504,6 +505,28 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
     }
   }
   a.data = readData(reader, t, path);
+  // What to take from an Aseprite file.
+  if (const toml::node* layers = t.get("layers")) {
+    const toml::array* list = layers->as_array();
+    if (list == nullptr || list->empty()) {
+      reader.refuse(layers, path + "layers", "must be a list of layer names: layers = [\"body\", \"outline\"]");
+    }
+    for (const toml::node& layer : *list) {
+      const auto* name = layer.as_string();
+      if (name == nullptr || name->get().empty()) {
+        reader.refuse(&layer, path + "layers", "must be a list of layer names: layers = [\"body\", \"outline\"]");
+      }
+      a.layers.push_back(name->get());
+    }
+  }
+  a.tag = reader.text(t, path, "tag", false);
+  if (const toml::node* tags = t.get("tags")) {
+    if (!tags->is_boolean()) reader.refuse(tags, path + "tags", "must be true or false");
+    a.tags = tags->as_boolean()->get();
+    if (a.tags && !a.tag.empty()) {
+      reader.refuse(tags, path + "tags", "takes every tag as an animation; tag = \"" + a.tag + "\" takes one tag's frames: give one of the two");
+    }
+  }
   const std::string order = reader.text(t, path, "tile_order", false);
   if (order == "strips") {
     a.tileOrder = TileOrder::Strips;

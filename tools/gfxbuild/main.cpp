@@ -15,6 +15,7 @@
 #include "gfxset/build.h"
 #include "gfxset/layers.h"
 #include "platform/platform.h"
+#include "tools/gfxbuild/code.h"
 #include "tools/gfxbuild/description.h"
 #include "tools/gfxbuild/outputs.h"
 
@@ -183,6 +184,8 @@ int run(int argc, char** argv) {
   }
   const kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
   if (!built) return kit::refuse(Tool, built.failure());
+  // The pictures' files may add names of their own (an Aseprite file's tags).
+  if (kit::Status names = kit::checkGeneratedNames(d, &*built); !names) return kit::refuse(Tool, names.failure());
   for (const std::string& note : built->notes) kit::reportNote(Tool, note);
   const kit::BuiltSet& set = *built;
 
