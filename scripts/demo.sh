@@ -71,7 +71,7 @@ echo "== lvlconv: examples/level.map (20x14 cells) into map words, tile numbers 
 sizes demo-level.bin
 
 echo
-echo "== gfxbuild: examples/game (an 8-frame idle animation, a 4-phase auto-animation, true-colour"
+echo "== gfxbuild: examples/game (an Aseprite file of 8 frames with two tags, a 4-phase auto-animation, true-colour"
 echo "   background tiles, an 8x16 font at fix tile 0x300 and a logo for the startup animation) built from game.toml"
 cp -r "$examples/game" game
 rm -rf game/build
@@ -79,7 +79,7 @@ rm -rf game/build
 sizes game/build/*
 echo
 echo "== romview gfx: every asset of the set drawn back from the ROMs through its map"
-for asset in hero_idle hero_breathe country logo font; do
+for asset in hero hero_breathe country logo font; do
   "$bin/romview" gfx game/build/gfx.json --asset "$asset" -o "game-drawn-$asset.png"
 done
 sizes game-drawn-*.png

@@ -14,7 +14,7 @@ rm -rf "$work/game/build"
 cd "$work/game"
 "$bin/gfxbuild" game.toml >/dev/null
 cc=${CC:-cc}
-printf '#include "gfx.h"\nint first(void) { return hero_idle_frame0[1] + font_cells[0][0]; }\n' >a.c
+printf '#include "gfx.h"\nint first(void) { return hero_frame0[1] + hero_idle_frames[1] + font_cells[0][0]; }\n' >a.c
 printf '#include "gfx.h"\nint first(void);\nint main(void) { return first() + gfx_palettes[0][0] + HERO_BREATHE_PHASES + COUNTRY_WIDTH; }\n' >b.c
 "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -Ibuild a.c b.c -o linked
 # The README's example of a game using the header builds and runs.
@@ -25,7 +25,7 @@ if command -v as >/dev/null; then
 fi
 sed -i 's/^asm_include = .*/asm_include = "build\/gfx.s"\nasm_syntax = "motorola"/' game.toml
 "$bin/gfxbuild" game.toml >/dev/null
-grep -q '^HERO_IDLE_WIDTH equ 4$' build/gfx.s
+grep -q '^HERO_WIDTH equ 4$' build/gfx.s
 grep -q '^    dc.w \$8000, ' build/gfx.s
 motorolaShape() {  # the lines a Motorola include may hold
   grep -v -E '^(; .*|[A-Z0-9_]+ equ -?[0-9]+|[a-z0-9_]+:(  ; .*)?|    dc\.w \$[0-9A-F]{4}(, \$[0-9A-F]{4})*|    dc\.[bwl] -?[0-9]+(, -?[0-9]+)*|    even|)$' "$1"

@@ -16,17 +16,21 @@ void load_palettes(void) {
 }
 
 /* Sprite control block 1 holds 64 words per sprite: a word pair per tile of
- * its strip, top to bottom. A frame of HERO_IDLE_WIDTH strips takes as many
- * sprites, chained side by side. */
-void show_hero(unsigned first_sprite, unsigned frame) {
-  const uint16_t* words = hero_idle_frames[frame % HERO_IDLE_FRAME_COUNT];
-  for (unsigned strip = 0; strip < HERO_IDLE_WIDTH; ++strip) {
+ * its strip, top to bottom. A frame of HERO_WIDTH strips takes as many
+ * sprites, chained side by side. Step `step` of the animation "idle" (a tag
+ * of the Aseprite file) shows the frame hero_idle_frames[step], for
+ * hero_idle_ticks[step] video frames. */
+unsigned show_hero(unsigned first_sprite, unsigned step) {
+  const unsigned frame = (unsigned)hero_idle_frames[step % HERO_IDLE_LENGTH];
+  const uint16_t* words = hero_frames[frame];
+  for (unsigned strip = 0; strip < HERO_WIDTH; ++strip) {
     uint16_t* block = &vram[(first_sprite + strip) * 64];
-    for (unsigned tile = 0; tile < HERO_IDLE_HEIGHT; ++tile) {
-      block[2 * tile] = words[2 * (strip * HERO_IDLE_HEIGHT + tile)];
-      block[2 * tile + 1] = words[2 * (strip * HERO_IDLE_HEIGHT + tile) + 1];
+    for (unsigned tile = 0; tile < HERO_HEIGHT; ++tile) {
+      block[2 * tile] = words[2 * (strip * HERO_HEIGHT + tile)];
+      block[2 * tile + 1] = words[2 * (strip * HERO_HEIGHT + tile) + 1];
     }
   }
+  return (unsigned)hero_idle_ticks[step % HERO_IDLE_LENGTH];
 }
 
 /* The fix layer is 40 columns of 32 words, column by column; a character of
@@ -42,7 +46,7 @@ void print(unsigned column, unsigned row, const char* text) {
 
 int main(void) {
   load_palettes();
-  show_hero(1, 0);
+  const unsigned ticks = show_hero(1, 0);
   print(2, 2, "HELLO");
-  return vram[64] == hero_idle_frame0[0] ? 0 : 1;
+  return vram[64] == hero_frame0[0] && ticks > 0 ? 0 : 1;
 }

@@ -526,13 +526,25 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
                                quiet());
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     std::vector<std::string> notes;
-    const kit::Result<kit::ColourPicture> source = kit::loadColourPicture(box.path(picture).string(), notes);
+    // The Aseprite file's frames are checked against the strip of them that
+    // scripts/make-example-aseprite.py wrote beside the golden case's copy
+    // (hero_breathe: the first four).
+    const bool aseprite = picture.ends_with(".aseprite");
+    const std::string reference = aseprite ? (std::filesystem::path(KIT_FIXTURE_DIR) / ".." / "gfxbuild" / "cases" /
+                                              "example-game" / "art" / "hero.png").string()
+                                           : box.path(picture).string();
+    const kit::Result<kit::ColourPicture> source = kit::loadColourPicture(reference, notes);
     const kit::Result<kit::ColourPicture> back = kit::loadColourPicture(box.path(name + ".png").string(), notes);
     ASSERT_TRUE(source && back);
-    ASSERT_EQ(back->width, source->width) << name;
+    if (!aseprite) {
+      ASSERT_EQ(back->width, source->width) << name;
+    }
+    ASSERT_LE(back->width, source->width) << name;
     ASSERT_EQ(back->height, source->height) << name;
     std::size_t wrong = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(source->width) * source->height; ++i) {
+    for (std::size_t at = 0; at < static_cast<std::size_t>(back->width) * back->height; ++at) {
+      const std::size_t w = static_cast<std::size_t>(back->width);
+      const std::size_t i = at / w * static_cast<std::size_t>(source->width) + at % w;
       std::array<std::uint8_t, 4> expected{0, 0, 0, 0};
       bool drawnPixel = false;
       std::array<std::uint8_t, 3> rgb{};
@@ -548,8 +560,8 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
         const auto colour = kit::rgb8Of(kit::colourWordOf(rgb[0], rgb[1], rgb[2]));
         expected = {colour[0], colour[1], colour[2], 255};
       }
-      const std::array<std::uint8_t, 4> got = {back->pixels[4 * i], back->pixels[4 * i + 1], back->pixels[4 * i + 2],
-                                               back->pixels[4 * i + 3]};
+      const std::array<std::uint8_t, 4> got = {back->pixels[4 * at], back->pixels[4 * at + 1],
+                                               back->pixels[4 * at + 2], back->pixels[4 * at + 3]};
       wrong += got != expected;
     }
     EXPECT_EQ(wrong, 0u) << name;
@@ -560,15 +572,15 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   std::vector<std::string> notes;
   const kit::Result<kit::ColourPicture> whole = kit::loadColourPicture(box.path("all.png").string(), notes);
   ASSERT_TRUE(whole) << whole.reason();
-  EXPECT_EQ(whole->width, 464);
-  EXPECT_EQ(whole->height, 512 + 256 + 224 + 32 + 112);
+  EXPECT_EQ(whole->width, 512);                      // the hero's strip of 8 frames
+  EXPECT_EQ(whole->height, 64 + 64 + 224 + 32 + 112);  // hero, hero_breathe, country, logo, font
   const auto unknown = box.run("romview", {"gfx", "build/gfx.json", "--asset", "villain", "-o", "v.png"}, quiet());
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.err, "romview: 'build/gfx.json' has no asset 'villain'\n");
   EXPECT_FALSE(box.exists("v.png"));
   // No file the map names may be the picture written.
   // Nor any picture the set was built from, drawn or not, however it is named.
-  for (const std::string name : {"build/palettes.bin", "build/game-c2.rom", "build/gfx.json", "art/hero_idle.png",
+  for (const std::string name : {"build/palettes.bin", "build/game-c2.rom", "build/gfx.json", "art/hero.aseprite",
                                   "build/../art/font_8x16.png", "./art/country_tiles.png"}) {
     const Bytes before = box.read(name);
     const auto over = box.run("romview", {"gfx", "build/gfx.json", "--asset", "hero_breathe", "-o", name}, quiet());
@@ -590,9 +602,9 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   // A map that names tiles past the end of its ROMs is refused, not read past.
   std::filesystem::resize_file(box.path("build/game-c1.rom"), 64);
   std::filesystem::resize_file(box.path("build/game-c2.rom"), 64);
-  const auto cut = box.run("romview", {"gfx", "build/gfx.json", "--asset", "hero_idle", "-o", "c.png"}, quiet());
+  const auto cut = box.run("romview", {"gfx", "build/gfx.json", "--asset", "hero", "-o", "c.png"}, quiet());
   EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(cut.err, "romview: sprite 'hero_idle' uses tile 1; the sprite ROM pair holds 1\n");
+  EXPECT_EQ(cut.err, "romview: sprite 'hero' uses tile 1; the sprite ROM pair holds 1\n");
   EXPECT_FALSE(box.exists("c.png"));
 }
 

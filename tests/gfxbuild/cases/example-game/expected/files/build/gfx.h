@@ -20,56 +20,72 @@ static const uint16_t gfx_palettes[4][16] = {
     0x4FEA, 0x5AB4, 0x5CD7, 0x6234, 0x6466, 0x6696, 0x6997, 0x0000},
 };
 
-/* sprite hero_idle: art/hero_idle.png; each frame a word pair per tile, strip by strip */
-#define HERO_IDLE_FIRST_TILE 0  /* the lowest tile it added */
-#define HERO_IDLE_TILE_COUNT 43  /* tiles it added to the sprite ROM */
-#define HERO_IDLE_FRAME_COUNT 8  /* frames in the map */
-#define HERO_IDLE_WIDTH 4  /* strips per frame */
-#define HERO_IDLE_HEIGHT 4  /* tiles per strip */
-static const uint8_t hero_idle_palettes[] = {0x01};
-static const uint16_t hero_idle_frame0[32] = {
+/* sprite hero: art/hero.aseprite; each frame a word pair per tile, strip by strip */
+#define HERO_FIRST_TILE 0  /* the lowest tile it added */
+#define HERO_TILE_COUNT 43  /* tiles it added to the sprite ROM */
+#define HERO_FRAME_COUNT 8  /* frames in the map */
+#define HERO_WIDTH 4  /* strips per frame */
+#define HERO_HEIGHT 4  /* tiles per strip */
+#define HERO_IDLE_LENGTH 8  /* data */
+#define HERO_IDLE_FRAMES_COUNT 8  /* data */
+#define HERO_IDLE_MS_COUNT 8  /* data */
+#define HERO_IDLE_TICKS_COUNT 8  /* data */
+#define HERO_IDLE_REPEAT 0  /* data */
+#define HERO_BREATH_LENGTH 6  /* data */
+#define HERO_BREATH_FRAMES_COUNT 6  /* data */
+#define HERO_BREATH_MS_COUNT 6  /* data */
+#define HERO_BREATH_TICKS_COUNT 6  /* data */
+#define HERO_BREATH_REPEAT 0  /* data */
+static const int8_t hero_idle_frames[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+static const int16_t hero_idle_ms[8] = {120, 120, 120, 120, 120, 120, 120, 360};
+static const int8_t hero_idle_ticks[8] = {7, 7, 7, 7, 7, 7, 7, 21};
+static const int8_t hero_breath_frames[6] = {0, 1, 2, 3, 2, 1};
+static const int8_t hero_breath_ms[6] = {120, 120, 120, 120, 120, 120};
+static const int8_t hero_breath_ticks[6] = {7, 7, 7, 7, 7, 7};
+static const uint8_t hero_palettes[] = {0x01};
+static const uint16_t hero_frame0[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x0001, 0x0100, 0x0002, 0x0100, 0x0003, 0x0100, 0x0004, 0x0100,
   0x0005, 0x0100, 0x0006, 0x0100, 0x0007, 0x0100, 0x0008, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t hero_idle_frame1[32] = {
+static const uint16_t hero_frame1[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x0001, 0x0100, 0x0009, 0x0100, 0x0003, 0x0100, 0x0004, 0x0100,
   0x0005, 0x0100, 0x000A, 0x0100, 0x0007, 0x0100, 0x000B, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t hero_idle_frame2[32] = {
+static const uint16_t hero_frame2[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x000C, 0x0100, 0x000D, 0x0100, 0x000E, 0x0100, 0x000F, 0x0100,
   0x0010, 0x0100, 0x0011, 0x0100, 0x0012, 0x0100, 0x0013, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t hero_idle_frame3[32] = {
+static const uint16_t hero_frame3[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x000C, 0x0100, 0x0014, 0x0100, 0x0015, 0x0100, 0x0016, 0x0100,
   0x0017, 0x0100, 0x0018, 0x0100, 0x0019, 0x0100, 0x001A, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t hero_idle_frame4[32] = {
+static const uint16_t hero_frame4[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x000C, 0x0100, 0x000D, 0x0100, 0x000E, 0x0100, 0x000F, 0x0100,
   0x001B, 0x0100, 0x0011, 0x0100, 0x0012, 0x0100, 0x0013, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t hero_idle_frame5[32] = {
+static const uint16_t hero_frame5[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x0001, 0x0100, 0x0009, 0x0100, 0x0003, 0x0100, 0x0004, 0x0100,
   0x001C, 0x0100, 0x000A, 0x0100, 0x0007, 0x0100, 0x000B, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t hero_idle_frame6[32] = {
+static const uint16_t hero_frame6[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x001D, 0x0100, 0x001E, 0x0100, 0x0003, 0x0100, 0x0004, 0x0100,
   0x001F, 0x0100, 0x0020, 0x0100, 0x0021, 0x0100, 0x0022, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t hero_idle_frame7[32] = {
+static const uint16_t hero_frame7[32] = {
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
   0x0023, 0x0100, 0x0024, 0x0100, 0x0025, 0x0100, 0x0026, 0x0100,
   0x0027, 0x0100, 0x0028, 0x0100, 0x0029, 0x0100, 0x002A, 0x0100,
   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-static const uint16_t* const hero_idle_frames[8] = {hero_idle_frame0, hero_idle_frame1, hero_idle_frame2, hero_idle_frame3, hero_idle_frame4, hero_idle_frame5, hero_idle_frame6, hero_idle_frame7};
+static const uint16_t* const hero_frames[8] = {hero_frame0, hero_frame1, hero_frame2, hero_frame3, hero_frame4, hero_frame5, hero_frame6, hero_frame7};
 
-/* sprite hero_breathe: art/hero_breathe.png; each frame a word pair per tile, strip by strip */
+/* sprite hero_breathe: art/hero.aseprite; each frame a word pair per tile, strip by strip */
 #define HERO_BREATHE_FIRST_TILE 44  /* the lowest tile it added */
 #define HERO_BREATHE_TILE_COUNT 64  /* tiles it added to the sprite ROM */
 #define HERO_BREATHE_FRAME_COUNT 1  /* frames in the map */
