@@ -125,23 +125,23 @@ void ReadAndCut(benchmark::State& state) {
 void MeasureColours(benchmark::State& state) {
   const kit::SetDescription d = setOf(static_cast<int>(state.range(0)));
   const kit::Sources sources = must(kit::loadSources(d));
-  for (auto _ : state) benchmark::DoNotOptimize(must(kit::measureColours(sources)));
+  for (auto _ : state) benchmark::DoNotOptimize(must(kit::measureColours(sources, {})));
   state.SetLabel(nameOf(static_cast<int>(state.range(0))));
 }
 
 void AssignPalettes(benchmark::State& state) {
   const kit::SetDescription d = setOf(static_cast<int>(state.range(0)));
   const kit::Sources sources = must(kit::loadSources(d));
-  const auto colours = must(kit::measureColours(sources));
-  for (auto _ : state) benchmark::DoNotOptimize(must(kit::assignPalettes(sources, colours)));
+  const auto colours = must(kit::measureColours(sources, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(must(kit::assignPalettes(d, sources, colours, {})));
   state.SetLabel(nameOf(static_cast<int>(state.range(0))));
 }
 
 void PlaceTiles(benchmark::State& state) {
   const kit::SetDescription d = setOf(static_cast<int>(state.range(0)));
   const kit::Sources sources = must(kit::loadSources(d));
-  const auto colours = must(kit::measureColours(sources));
-  const auto palettes = must(kit::assignPalettes(sources, colours));
+  const auto colours = must(kit::measureColours(sources, {}));
+  const auto palettes = must(kit::assignPalettes(d, sources, colours, {}));
   for (auto _ : state) {
     for (const kit::LayerRules& rules : kit::LayerTable) {
       benchmark::DoNotOptimize(must(kit::placeLayer(rules, d, sources, colours, palettes)));

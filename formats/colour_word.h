@@ -59,9 +59,20 @@ constexpr std::array<std::uint8_t, 3> rgb8Of(ColourWord word) {
   return {channel8Of(c[0]), channel8Of(c[1]), channel8Of(c[2])};
 }
 
+// How a word shows on screen, drawn in 8-bit red, green and blue: each
+// channel as rgb8Of draws it, and with the dark bit set 4 lower (never below
+// 0), the hardware's darker half step. Every tool draws a palette word so.
+constexpr std::array<std::uint8_t, 3> drawnRgbOf(ColourWord word) {
+  std::array<std::uint8_t, 3> rgb = rgb8Of(word);
+  if (word.bits & 0x8000) {
+    for (std::uint8_t& c : rgb) c = static_cast<std::uint8_t>(c < 4 ? 0 : c - 4);
+  }
+  return rgb;
+}
+
 // The 8-bit red, green and blue of a word's four high bits per channel: c
-// becomes 17c, so 0 is black and 15 full brightness. How romview draws a
-// palette file.
+// becomes 17c, so 0 is black and 15 full brightness: romview's grey ramp,
+// for tiles drawn with no palette.
 constexpr std::array<std::uint8_t, 3> fourBitRgbOf(ColourWord word) {
   const unsigned w = word.bits;
   return {static_cast<std::uint8_t>(17 * ((w >> 8) & 15)), static_cast<std::uint8_t>(17 * ((w >> 4) & 15)),

@@ -69,9 +69,11 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   Result<Sources> sources = loadSources(d);
   if (!sources) return sources.failure();
   out.notes = std::move(sources->notes);
-  const Result<std::vector<UnitColours>> colours = measureColours(*sources);
+  const Result<std::vector<GivenPalette>> given = loadGivenPalettes(d);
+  if (!given) return given.failure();
+  const Result<std::vector<UnitColours>> colours = measureColours(*sources, *given);
   if (!colours) return colours.failure();
-  Result<PaletteAssignment> palettes = assignPalettes(*sources, *colours);
+  Result<PaletteAssignment> palettes = assignPalettes(d, *sources, *colours, *given);
   if (!palettes) return palettes.failure();
   std::vector<PlacedLayer> layers;
   for (const LayerRules& rules : LayerTable) {
@@ -91,9 +93,18 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
     out.paletteFile.insert(out.paletteFile.end(), bytes.begin(), bytes.end());
   }
   out.lowerBound = palettes->lowerBound;
+  out.palettesUsed = palettes->used;
   SetMap& map = out.map;
   map.palettes = d.palettes;
   map.paletteCount = static_cast<std::uint32_t>(out.palettes.size());
+  for (std::size_t p = 0; p < given->size(); ++p) {
+    const GivenPalette& g = (*given)[p];
+    NamedPalette named{g.description->name, static_cast<std::uint32_t>(palettes->givenAt[p]), {}};
+    for (std::size_t v = 0; v < g.variants.size(); ++v) {
+      named.variants.push_back({g.variants[v].name, named.number + 1 + static_cast<std::uint32_t>(v)});
+    }
+    map.namedPalettes.push_back(std::move(named));
+  }
   if (!d.map.empty()) map.root = rootFor(d);
   for (const BuiltRom& rom : out.roms) {
     for (const RomPart& part : rom.parts) map.roms.push_back({rom.kind, part.names, part.firstTile, part.tiles});

@@ -35,7 +35,8 @@ struct BuiltRom {
 
 struct BuiltSet {
   std::vector<BuiltRom> roms;          // in the order of the description's
-  std::vector<PaletteWords> palettes;
+  std::vector<PaletteWords> palettes;  // by number, 0 to the highest used
+  std::size_t palettesUsed = 0;        // numbers a palette takes
   Bytes paletteFile;                   // 16 words a palette, each high byte first
   SetMap map;                          // names relative to the description's folder
   std::vector<AssetPlacement> assets;  // in the order of the map's assets

@@ -1,6 +1,10 @@
 #include "gfxset/colours.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "gfxset/given_palettes.h"
 
 namespace kit {
 
@@ -20,6 +24,57 @@ std::string tileName(const SourceAsset& asset, const Unit& unit) {
   const TileAt at{asset.origin.x + unit.tiles[0].x, asset.origin.y + unit.tiles[0].y};
   return asset.label + ": the tile at " + position(at) + " of '" + asset.description->picture + "'" +
          (unit.tiles.size() > 1 ? " (with its phases)" : "");
+}
+
+std::string hexColour(ColourWord word) {
+  const std::array<std::uint8_t, 3> rgb = rgb8Of(word);
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+  return text;
+}
+
+// A unit drawn with a given palette: blank or not, and every colour held.
+UnitColours measureGiven(const SourceAsset& asset, const Unit& unit, const GivenPalette& given, std::size_t index) {
+  const ColourPicture& p = asset.picture;
+  const int side = asset.rules->side;
+  const std::size_t width = static_cast<std::size_t>(p.width);
+  UnitColours out;
+  out.given = index;
+  for (const TileAt& at : unit.tiles) {
+    for (int y = 0; y < side; ++y) {
+      const std::size_t from = static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x);
+      for (int x = 0; x < side; ++x) {
+        if (p.indexed) {
+          out.blank = out.blank && p.pixels[from + static_cast<std::size_t>(x)] % 16 == 0;
+          continue;
+        }
+        const ColourWord word{asset.words[from + static_cast<std::size_t>(x)]};
+        if (word.bits == TransparentWord) continue;
+        const auto held = std::find(given.words.begin() + 1, given.words.end(), word);
+        if (held != given.words.end()) {
+          out.blank = false;
+          continue;
+        }
+        if (word == given.words[0]) continue;  // the background: transparent
+        // The entry nearest the pixel's colour, by its 5-bit channels.
+        const std::array<std::uint8_t, 3> c = channelsOf(word);
+        std::size_t nearest = 0;
+        int best = INT32_MAX;
+        for (std::size_t e = 0; e < given.entries; ++e) {
+          const std::array<std::uint8_t, 3> d = channelsOf(given.words[e]);
+          int distance = 0;
+          for (int k = 0; k < 3; ++k) distance += (c[k] - d[k]) * (c[k] - d[k]);
+          if (distance < best) best = distance, nearest = e;
+        }
+        const TileAt pixel{asset.origin.x + at.x + x, asset.origin.y + at.y + y};
+        throw Refusal{asset.label + ": the pixel at " + position(pixel) + " of '" + asset.description->picture +
+                      "' is " + hexColour(word) + ", which palette '" + given.description->name +
+                      "' does not hold (its nearest is entry " + std::to_string(nearest) + ", " +
+                      hexColour(given.words[nearest]) + ")"};
+      }
+    }
+  }
+  return out;
 }
 
 UnitColours measure(const SourceAsset& asset, const Unit& unit) {
@@ -86,11 +141,17 @@ UnitColours measure(const SourceAsset& asset, const Unit& unit) {
 
 }  // namespace
 
-Result<std::vector<UnitColours>> measureColours(const Sources& sources) {
+Result<std::vector<UnitColours>> measureColours(const Sources& sources, const std::vector<GivenPalette>& given) {
   std::vector<UnitColours> out;
   out.reserve(sources.units.size());
+  std::vector<std::optional<std::size_t>> givenOf;
+  for (const SourceAsset& a : sources.assets) givenOf.push_back(givenPaletteOf(given, *a.description));
   try {
-    for (const Unit& unit : sources.units) out.push_back(measure(sources.assets[unit.asset], unit));
+    for (const Unit& unit : sources.units) {
+      const SourceAsset& asset = sources.assets[unit.asset];
+      const std::optional<std::size_t>& g = givenOf[unit.asset];
+      out.push_back(g ? measureGiven(asset, unit, given[*g], *g) : measure(asset, unit));
+    }
   } catch (const Refusal& refusal) {
     return Failure{refusal.text};
   }

@@ -91,7 +91,7 @@ class Painter {
       for (int x = 0; x < side; ++x) {
         const std::uint8_t c = block[y * side + x];
         if (c == 0) continue;
-        const std::array<std::uint8_t, 3> rgb = rgb8Of(words[c]);
+        const std::array<std::uint8_t, 3> rgb = drawnRgbOf(words[c]);
         const std::size_t at = static_cast<std::size_t>(y0 + y) * out_.width + static_cast<std::size_t>(x0 + x);
         std::uint8_t* pixel = &out_.rgba[4 * at];
         pixel[0] = rgb[0];

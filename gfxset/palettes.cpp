@@ -15,126 +15,270 @@ namespace {
 constexpr std::size_t MostPalettes = 256;
 constexpr std::size_t FixReach = FixPalettes;
 
-}  // namespace
+struct Refusal {
+  std::string text;
+};
 
-Result<PaletteAssignment> assignPalettes(const Sources& sources, const std::vector<UnitColours>& colours) {
-  const std::vector<Unit>& units = sources.units;
+// The palettes of one group of assets: its banks, and its true-colour
+// units' colour sets (each distinct one once, per layer that needs it).
+struct Group {
   std::map<PaletteWords, std::size_t> bankIndex;
   std::vector<PaletteWords> banks;
   std::vector<bool> bankForFix;
+  std::map<std::pair<ColourSet, bool>, std::size_t> needIndex;
+  std::vector<std::optional<std::size_t>> bankOfNeed;  // a bank that holds the need's colours
+  std::vector<std::size_t> packedOfNeed;               // or its index among the packed sets
+  std::vector<ColourSet> sets;                         // the packed sets
+  std::vector<bool> setForFix;
+  ColourSetPacking packing;
+  std::vector<std::size_t> bankPalette, packedPalette;  // their numbers
+
+  bool hasFix() const {
+    return std::find(bankForFix.begin(), bankForFix.end(), true) != bankForFix.end() ||
+           std::find(setForFix.begin(), setForFix.end(), true) != setForFix.end();
+  }
+};
+
+// What each unit needs: its group's bank, a bank holding its colours, or a
+// packed palette; nothing for a blank one or one of a given palette.
+struct Need {
+  enum class Kind { None, Bank, Packed } kind = Kind::None;
+  std::size_t group = 0, index = 0;
+};
+
+// Palette numbers taken, and the lowest free ones from `first` on.
+class Numbers {
+ public:
+  explicit Numbers(std::size_t first) : first_(first) {}
+
+  bool take(std::size_t number) {
+    if (number >= taken_.size()) taken_.resize(number + 1, false);
+    if (taken_[number]) return false;
+    taken_[number] = true;
+    ++used_;
+    return true;
+  }
+
+  // The first of `count` free numbers in a row, taken.
+  std::size_t run(std::size_t count) {
+    std::size_t at = first_;
+    while (!std::all_of(taken_.begin() + static_cast<std::ptrdiff_t>(std::min(at, taken_.size())),
+                        taken_.begin() + static_cast<std::ptrdiff_t>(std::min(at + count, taken_.size())),
+                        [](bool t) { return !t; })) {
+      ++at;
+    }
+    for (std::size_t n = at; n < at + count; ++n) take(n);
+    return at;
+  }
+
+  std::size_t used() const { return used_; }
+
+ private:
+  std::size_t first_;
+  std::vector<bool> taken_;
+  std::size_t used_ = 0;
+};
+
+PaletteAssignment assign(const SetDescription& d, const Sources& sources, const std::vector<UnitColours>& colours,
+                         const std::vector<GivenPalette>& given) {
+  const std::vector<Unit>& units = sources.units;
+  // The group of each asset, numbered as they first appear (the fix assets first).
+  std::vector<std::string> groupNames;
+  std::vector<std::size_t> groupOf;
+  for (const SourceAsset& a : sources.assets) {
+    const std::string name = paletteGroupOf(*a.description);
+    const auto at = std::find(groupNames.begin(), groupNames.end(), name);
+    groupOf.push_back(static_cast<std::size_t>(at - groupNames.begin()));
+    if (at == groupNames.end()) groupNames.push_back(name);
+  }
+  std::vector<Group> groups(groupNames.size());
+  std::vector<Need> needs(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     const UnitColours& c = colours[i];
-    if (c.blank || !c.bank) continue;
-    auto [at, fresh] = bankIndex.emplace(*c.bank, banks.size());
+    if (c.blank || c.given || !c.bank) continue;
+    Group& g = groups[groupOf[units[i].asset]];
+    auto [at, fresh] = g.bankIndex.emplace(*c.bank, g.banks.size());
     if (fresh) {
-      banks.push_back(*c.bank);
-      bankForFix.push_back(false);
+      g.banks.push_back(*c.bank);
+      g.bankForFix.push_back(false);
     }
-    if (sources.isFix(units[i])) bankForFix[at->second] = true;
+    if (sources.isFix(units[i])) g.bankForFix[at->second] = true;
+    needs[i] = {Need::Kind::Bank, groupOf[units[i].asset], at->second};
   }
   auto holds = [](const PaletteWords& bank, const ColourSet& set) {
     return std::all_of(set.begin(), set.end(),
                        [&](ColourWord w) { return std::find(bank.begin() + 1, bank.end(), w) != bank.end(); });
   };
-  // Each distinct colour set once (per layer that needs it), in the order
-  // they first appear: tiles of the same colours are one question.
-  std::vector<ColourSet> sets;
-  std::vector<bool> setForFix;
-  std::map<std::pair<ColourSet, bool>, std::size_t> setIndex;
-  std::vector<std::optional<std::size_t>> inBank(units.size());
-  std::vector<std::size_t> setOfUnit(units.size(), SIZE_MAX);
-  std::vector<std::optional<std::size_t>> bankOfSet;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const UnitColours& c = colours[i];
-    if (c.blank || c.bank) continue;
+    if (c.blank || c.given || c.bank) continue;
+    const std::size_t group = groupOf[units[i].asset];
+    Group& g = groups[group];
     const bool fix = sources.isFix(units[i]);
-    auto [at, fresh] = setIndex.emplace(std::pair(c.colours, fix), bankOfSet.size());
+    auto [at, fresh] = g.needIndex.emplace(std::pair(c.colours, fix), g.bankOfNeed.size());
     if (fresh) {
       std::optional<std::size_t> holder;
-      for (std::size_t b = 0; b < banks.size() && !holder; ++b) {
-        if ((!fix || bankForFix[b]) && holds(banks[b], c.colours)) holder = b;
+      for (std::size_t b = 0; b < g.banks.size() && !holder; ++b) {
+        if ((!fix || g.bankForFix[b]) && holds(g.banks[b], c.colours)) holder = b;
       }
-      bankOfSet.push_back(holder);
+      g.bankOfNeed.push_back(holder);
+      g.packedOfNeed.push_back(holder ? SIZE_MAX : g.sets.size());
       if (!holder) {
-        sets.push_back(c.colours);
-        setForFix.push_back(fix);
+        g.sets.push_back(c.colours);
+        g.setForFix.push_back(fix);
       }
     }
     const std::size_t need = at->second;
-    if (bankOfSet[need]) {
-      inBank[i] = bankOfSet[need];
-    } else {
-      setOfUnit[i] = need;
-    }
+    needs[i] = g.bankOfNeed[need] ? Need{Need::Kind::Bank, group, *g.bankOfNeed[need]}
+                                  : Need{Need::Kind::Packed, group, g.packedOfNeed[need]};
   }
-  // The packing's index of each set that is packed.
-  std::vector<std::size_t> packedIndex(bankOfSet.size(), SIZE_MAX);
-  for (std::size_t n = 0, p = 0; n < bankOfSet.size(); ++n) {
-    if (!bankOfSet[n]) packedIndex[n] = p++;
-  }
+
   // Refused at once when no packing could fit, before any packing is tried:
   // tiles that need a palette each would otherwise be packed one by one.
-  const std::size_t fixBanks = static_cast<std::size_t>(std::count(bankForFix.begin(), bankForFix.end(), true));
-  std::vector<ColourSet> fixSets;
-  for (std::size_t s = 0; s < sets.size(); ++s) {
-    if (setForFix[s]) fixSets.push_back(sets[s]);
+  const std::size_t most = std::min<std::size_t>(d.paletteRules.most, MostPalettes);
+  std::size_t givenCount = 0;
+  for (const GivenPalette& p : given) givenCount += 1 + p.variants.size();
+  std::size_t fixNeed = 0, bound = givenCount;
+  for (const Group& g : groups) {
+    std::vector<ColourSet> fixSets;
+    for (std::size_t s = 0; s < g.sets.size(); ++s) {
+      if (g.setForFix[s]) fixSets.push_back(g.sets[s]);
+    }
+    fixNeed += static_cast<std::size_t>(std::count(g.bankForFix.begin(), g.bankForFix.end(), true)) +
+               packingLowerBound(fixSets, FixReach);
+    bound += g.banks.size() + packingLowerBound(g.sets, MostPalettes);
   }
-  const std::size_t fixNeed = fixBanks + packingLowerBound(fixSets, FixReach);
   if (fixNeed > FixReach) {
-    return Failure{"the fix cells need at least " + std::to_string(fixNeed) +
-                   " palettes, and the fix layer reaches only palettes 0 to 15"};
+    throw Refusal{"the fix cells need at least " + std::to_string(fixNeed) +
+                  " palettes, and the fix layer reaches only palettes 0 to 15"};
   }
-  const std::size_t bound = packingLowerBound(sets, MostPalettes);
-  if (banks.size() + bound > MostPalettes) {
-    return Failure{"the set needs at least " + std::to_string(banks.size() + bound) + " palettes; the Neo Geo has " +
-                   std::to_string(MostPalettes)};
-  }
-  const ColourSetPacking packing = packColourSets(sets, setForFix);
+  const auto tooMany = [&](const std::string& count) {
+    return Refusal{"the set needs " + count + " palettes; " +
+                   (d.paletteRules.most < MostPalettes ? "[palettes] max is " + std::to_string(d.paletteRules.most)
+                                                       : std::string("the Neo Geo has 256"))};
+  };
+  if (bound > most) throw tooMany("at least " + std::to_string(bound));
+  for (Group& g : groups) g.packing = packColourSets(g.sets, g.setForFix);
 
-  // The order: fix banks, packed fix palettes, the other banks, the other packed.
+  // The numbers: the given palettes' slots, then the rest in their order.
   PaletteAssignment out;
-  std::vector<std::size_t> bankPalette(banks.size()), packedPalette(packing.palettes.size());
-  std::vector<PaletteWords>& words = out.palettes;
-  auto addBanks = [&](bool fix) {
-    for (std::size_t b = 0; b < banks.size(); ++b) {
-      if (bankForFix[b] != fix) continue;
-      bankPalette[b] = words.size();
-      words.push_back(banks[b]);
+  Numbers numbers(d.paletteRules.first);
+  out.givenAt.assign(given.size(), SIZE_MAX);
+  for (std::size_t p = 0; p < given.size(); ++p) {
+    const std::optional<std::uint32_t> slot = given[p].description->slot;
+    if (!slot) continue;
+    const std::size_t last = *slot + given[p].variants.size();
+    if (last >= MostPalettes) {
+      throw Refusal{given[p].label + ": slot " + std::to_string(*slot) + " and its " +
+                    std::to_string(given[p].variants.size()) + " variants reach palette " + std::to_string(last) +
+                    "; the Neo Geo has palettes 0 to 255"};
     }
-  };
-  auto addPacked = [&](std::size_t from, std::size_t to) {
-    for (std::size_t p = from; p < to; ++p) {
-      packedPalette[p] = words.size();
-      PaletteWords palette{};
-      std::copy(packing.palettes[p].begin(), packing.palettes[p].end(), palette.begin() + 1);
-      words.push_back(palette);
+    for (std::size_t n = *slot; n <= last; ++n) {
+      if (!numbers.take(n)) {
+        std::string other;
+        for (std::size_t q = 0; q < p; ++q) {
+          if (out.givenAt[q] <= n && n <= out.givenAt[q] + given[q].variants.size()) other = given[q].label;
+        }
+        throw Refusal{given[p].label + ": palette " + std::to_string(n) + " is taken by " + other};
+      }
     }
-  };
-  addBanks(true);
-  addPacked(0, packing.fixPalettes);
-  const std::size_t fixPalettes = words.size();
-  addBanks(false);
-  addPacked(packing.fixPalettes, packing.palettes.size());
-  if (fixPalettes > FixReach) {
-    return Failure{"the fix cells need " + std::to_string(fixPalettes) +
-                   " palettes, and the fix layer reaches only palettes 0 to 15"};
+    out.givenAt[p] = *slot;
   }
+  std::vector<bool> givenForFix(given.size(), false);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (colours[i].given && sources.isFix(units[i])) givenForFix[*colours[i].given] = true;
+  }
+  const auto placeGiven = [&](bool fix) {
+    for (std::size_t p = 0; p < given.size(); ++p) {
+      if (out.givenAt[p] == SIZE_MAX && givenForFix[p] == fix) out.givenAt[p] = numbers.run(1 + given[p].variants.size());
+    }
+  };
+  const auto placeGroups = [&](bool fix) {
+    for (Group& g : groups) {
+      g.bankPalette.resize(g.banks.size());
+      g.packedPalette.resize(g.packing.palettes.size());
+      for (std::size_t b = 0; b < g.banks.size(); ++b) {
+        if (g.bankForFix[b] == fix) g.bankPalette[b] = numbers.run(1);
+      }
+      const std::size_t from = fix ? 0 : g.packing.fixPalettes;
+      const std::size_t to = fix ? g.packing.fixPalettes : g.packing.palettes.size();
+      for (std::size_t p = from; p < to; ++p) g.packedPalette[p] = numbers.run(1);
+    }
+  };
+  placeGiven(true);
+  placeGroups(true);
+  placeGiven(false);
+  placeGroups(false);
+
+  // The words of every number.
+  std::vector<PaletteWords>& words = out.palettes;
+  const auto put = [&](std::size_t n, const PaletteWords& palette) {
+    if (n >= words.size()) words.resize(n + 1, PaletteWords{});
+    words[n] = palette;
+  };
+  for (std::size_t p = 0; p < given.size(); ++p) {
+    put(out.givenAt[p], given[p].words);
+    for (std::size_t v = 0; v < given[p].variants.size(); ++v) put(out.givenAt[p] + 1 + v, given[p].variants[v].words);
+  }
+  for (const Group& g : groups) {
+    for (std::size_t b = 0; b < g.banks.size(); ++b) put(g.bankPalette[b], g.banks[b]);
+    for (std::size_t p = 0; p < g.packing.palettes.size(); ++p) {
+      PaletteWords palette{};
+      std::copy(g.packing.palettes[p].begin(), g.packing.palettes[p].end(), palette.begin() + 1);
+      put(g.packedPalette[p], palette);
+    }
+  }
+  out.used = numbers.used();
+  if (out.used > most) throw tooMany(std::to_string(out.used));
   if (words.size() > MostPalettes) {
-    return Failure{"the set needs " + std::to_string(words.size()) + " palettes; the Neo Geo has 256"};
+    throw Refusal{"the set needs palettes up to number " + std::to_string(words.size() - 1) +
+                  "; the Neo Geo has palettes 0 to 255"};
   }
   if (words.empty()) words.push_back(PaletteWords{});
   words[0][0] = ReferenceBlack;
 
   out.paletteOf.assign(units.size(), 0);
+  std::size_t highestFix = 0;
+  bool fixGiven = false;
   for (std::size_t i = 0; i < units.size(); ++i) {
-    if (colours[i].bank) out.paletteOf[i] = bankPalette[bankIndex.at(*colours[i].bank)];
-    if (inBank[i]) out.paletteOf[i] = bankPalette[*inBank[i]];
+    const Need& need = needs[i];
+    std::size_t& palette = out.paletteOf[i];
+    if (colours[i].given) {
+      palette = out.givenAt[*colours[i].given];
+    } else if (need.kind == Need::Kind::Bank) {
+      palette = groups[need.group].bankPalette[need.index];
+    } else if (need.kind == Need::Kind::Packed) {
+      const Group& g = groups[need.group];
+      palette = g.packedPalette[g.packing.paletteOf[need.index]];
+    }
+    if (sources.isFix(units[i]) && !colours[i].blank && palette >= highestFix) {
+      highestFix = palette;
+      fixGiven = colours[i].given.has_value();
+      if (fixGiven && palette >= FixReach) {
+        throw Refusal{sources.assets[units[i].asset].label + ": palette '" +
+                      given[*colours[i].given].description->name + "' is number " + std::to_string(palette) +
+                      ", and the fix layer reaches only palettes 0 to 15"};
+      }
+    }
   }
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (setOfUnit[i] != SIZE_MAX) out.paletteOf[i] = packedPalette[packing.paletteOf[packedIndex[setOfUnit[i]]]];
+  if (highestFix >= FixReach) {
+    throw Refusal{"the fix cells need palettes up to number " + std::to_string(highestFix) +
+                  ", and the fix layer reaches only palettes 0 to 15"};
   }
-  out.lowerBound = banks.size() + bound;
+  out.lowerBound = bound;
   return out;
+}
+
+}  // namespace
+
+Result<PaletteAssignment> assignPalettes(const SetDescription& description, const Sources& sources,
+                                         const std::vector<UnitColours>& colours,
+                                         const std::vector<GivenPalette>& given) {
+  try {
+    return assign(description, sources, colours, given);
+  } catch (const Refusal& refusal) {
+    return Failure{refusal.text};
+  }
 }
 
 }  // namespace kit

@@ -17,6 +17,14 @@ std::vector<std::string> inputFiles(const SetDescription& description) {
     const std::string path = inFolder(description, a.picture);
     if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
   }
+  for (const PaletteDescription& p : description.givenPalettes) {
+    std::vector<std::string> named = p.variants;
+    if (!p.file.empty()) named.insert(named.begin(), p.file);
+    for (const std::string& name : named) {
+      const std::string path = inFolder(description, name);
+      if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    }
+  }
   return files;
 }
 

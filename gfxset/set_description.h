@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/colour_word.h"
+
 // What a graphics set is built from: its assets (pictures cut into sprite
 // frames or fix cells) and the ROMs it is written to. gfxbuild reads it from
 // a description file; the set's stages take it from there.
@@ -61,7 +63,42 @@ struct AssetDescription {
   std::vector<std::string> layers;
   std::string tag;
   bool tags = false;
+  // The artist's palette it is drawn with (a name among the set's
+  // palettes), or none: the packer's.
+  std::string palette;
+  // Assets of different groups never share a palette; by default the fix
+  // assets are one group and the sprites another.
+  std::string paletteGroup;
+  // A colour that is transparent in a true-colour picture whatever its
+  // alpha (compared after the colour rule).
+  std::optional<ColourWord> transparent;
   std::string where;                // "game.toml:12", for messages
+};
+
+// The layer's own palette group, for an asset that names none.
+inline std::string paletteGroupOf(const AssetDescription& a) {
+  return !a.paletteGroup.empty() ? a.paletteGroup : a.layer == Layer::Fix ? "fix" : "sprite";
+}
+
+// A palette the artist gives: its colours from a file or listed, maybe at a
+// fixed number, followed by its swaps (the same tiles in other colours).
+struct PaletteDescription {
+  std::string name;
+  std::string file;                   // relative to the description's folder; or
+  std::vector<ColourWord> colours;    // listed, at most 16, entry 0 transparent
+  std::optional<std::uint32_t> bank;  // entries 16 bank to 16 bank + 15 of a longer file
+  bool banks = false;                 // every bank after the first a variant
+  std::optional<std::uint32_t> slot;  // the palette number it must have
+  std::vector<std::string> variants;      // files, at slot + 1, slot + 2, ...
+  std::vector<std::string> variantNames;  // for the code; none: from the files' names
+  std::string where;                  // "game.toml:12"
+};
+
+// How the packer numbers palettes: from `first`, at most `most` of them.
+struct PaletteRules {
+  std::uint32_t first = 0;
+  std::uint32_t most = 256;
+  std::optional<ColourWord> transparent;  // every asset's colour key, unless its own
 };
 
 // Tiles that automatic placement leaves free: first to last, inclusive.
@@ -92,6 +129,8 @@ struct SetDescription {
   // The sprite bank of the system's startup animation, kept working: its
   // tile 0xFF blank, and the fix tiles it draws from left free.
   std::optional<std::uint32_t> eyecatcherBank;
+  std::vector<PaletteDescription> givenPalettes;  // in the description's order
+  PaletteRules paletteRules;
 };
 
 // The smallest size of a cartridge sprite ROM image, and the largest (2^20 tiles).

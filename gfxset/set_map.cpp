@@ -124,6 +124,15 @@ struct Mistake {
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) { throw Mistake{path + ": " + why}; }
 
+void writeNamedPalette(std::string& out, const NamedPalette& p) {
+  out += "{\"name\": " + quoted(p.name) + ", \"number\": " + std::to_string(p.number) + ", \"variants\": [";
+  for (std::size_t v = 0; v < p.variants.size(); ++v) {
+    out += (v ? ", " : "") + std::string("{\"name\": ") + quoted(p.variants[v].name) +
+           ", \"number\": " + std::to_string(p.variants[v].number) + "}";
+  }
+  out += "]}";
+}
+
 std::string at(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
 std::string item(const std::string& path, std::size_t index) { return path + "[" + std::to_string(index) + "]"; }
 
@@ -330,8 +339,12 @@ MapEntry entryOfWords(Layer layer, const std::uint16_t* words) {
 
 std::string setMapJson(const SetMap& map) {
   std::string out = "{\n  \"version\": 2,\n  \"root\": " + quoted(map.root) + ",\n";
-  out += "  \"palettes\": {\"file\": " + quoted(map.palettes) + ", \"count\": " + std::to_string(map.paletteCount) +
-         "},\n";
+  out += "  \"palettes\": {\"file\": " + quoted(map.palettes) + ", \"count\": " + std::to_string(map.paletteCount);
+  if (!map.namedPalettes.empty()) {
+    out += ", \"named\": ";
+    lines(out, map.namedPalettes, "      ", writeNamedPalette);
+  }
+  out += "},\n";
   out += "  \"roms\": ";
   lines(out, map.roms, "    ", writeRom);
   for (const LayerRules& rules : LayerTable) {
@@ -361,6 +374,22 @@ Result<SetMap> parseSetMap(std::string_view source) {
     const json& palettes = member(doc, "", "palettes");
     map.palettes = text(palettes, "palettes", "file");
     map.paletteCount = static_cast<std::uint32_t>(number(palettes, "palettes", "count", 0, 256));
+    if (palettes.contains("named")) {
+      const json& named = array(palettes, "palettes", "named");
+      for (std::size_t i = 0; i < named.size(); ++i) {
+        const std::string path = item("palettes.named", i);
+        NamedPalette p;
+        p.name = text(named[i], path, "name");
+        p.number = static_cast<std::uint32_t>(number(named[i], path, "number", 0, 255));
+        const json& variants = array(named[i], path, "variants");
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+          const std::string at = item(path + ".variants", v);
+          p.variants.push_back({text(variants[v], at, "name"),
+                                static_cast<std::uint32_t>(number(variants[v], at, "number", 0, 255))});
+        }
+        map.namedPalettes.push_back(std::move(p));
+      }
+    }
     if (version == 1) {
       romsOfVersion1(doc, map);
     } else {

@@ -61,12 +61,25 @@ struct RomMap {
   std::uint32_t tiles = 0;
 };
 
+// A palette that the description names, at its number, and its variants
+// at theirs.
+struct NamedPalette {
+  std::string name;
+  std::uint32_t number = 0;
+  struct Variant {
+    std::string name;
+    std::uint32_t number = 0;
+  };
+  std::vector<Variant> variants;
+};
+
 struct SetMap {
   // The folder that every file name below is relative to, written relative
   // to the map's own folder.
   std::string root = ".";
   std::string palettes;
   std::uint32_t paletteCount = 0;
+  std::vector<NamedPalette> namedPalettes;
   std::vector<RomMap> roms;
   std::vector<AssetMap> assets;  // the sprites, then the fix assets
 };

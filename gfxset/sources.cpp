@@ -63,7 +63,8 @@ std::string pixels(std::int64_t n, const char* what) {
 // values; the picture's own red, green, blue and alpha are never held whole.
 class SourceRows : public PictureRows {
  public:
-  explicit SourceRows(SourceAsset& asset) : asset_(asset) {}
+  // `key`: a colour that is transparent whatever its alpha.
+  SourceRows(SourceAsset& asset, std::optional<ColourWord> key) : asset_(asset), key_(key ? key->bits : 0xFFFF) {}
 
   Status shape(const ColourPicture& shape) override {
     ColourPicture& p = asset_.picture;
@@ -95,10 +96,10 @@ class SourceRows : public PictureRows {
     for (std::size_t x = 0; x < width_; ++x, pixels += 4) {
       const ColourWord word = colourWordOfChannels(five[pixels[0]], five[pixels[1]], five[pixels[2]]);
       const std::uint8_t alpha = pixels[3];
-      const bool opaque = alpha >= 128;
+      const bool opaque = alpha >= 128 && word.bits != key_;
       words[x] = opaque ? word.bits : TransparentWord;
       transparent += !opaque;
-      halfTransparent += !opaque && alpha > 0;
+      halfTransparent += alpha < 128 && alpha > 0;
       // The first colour of the picture that gave each word, to tell when
       // two different colours become one.
       const std::uint32_t rgb = 1u + (std::uint32_t{pixels[0]} << 16 | std::uint32_t{pixels[1]} << 8 | pixels[2]);
@@ -136,7 +137,7 @@ class SourceRows : public PictureRows {
     }
     if (transparent_ == 0 && asset_.rules->layer == Layer::Sprite) {
       out.push_back(name + "no pixel is transparent: every pixel of " + std::string(asset_.rules->name) + " '" +
-                    asset_.description->name + "' is drawn (give the background an alpha of 0 to leave it out)");
+                    asset_.description->name + "' is drawn (give the background an alpha of 0, or name its colour: transparent = \"#rrggbb\")");
     }
     return out;
   }
@@ -155,6 +156,7 @@ class SourceRows : public PictureRows {
 
   SourceAsset& asset_;
   std::size_t width_ = 0;
+  std::uint16_t key_;  // 0xFFFF, which no colour word is, for none
   std::uint64_t transparent_ = 0, halfTransparent_ = 0;
   std::vector<std::uint32_t> firstColour_;  // by word; 0 for none yet
   std::set<std::uint32_t> merged_;  // the colours that became a word another colour had
@@ -288,7 +290,7 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::ve
   a.rules = &layerRules(given.layer);
   const LayerRules& rules = *a.rules;
   a.label = given.where + ": " + std::string(rules.name) + " '" + given.name + "'";
-  SourceRows rows(a);
+  SourceRows rows(a, given.transparent ? given.transparent : d.paletteRules.transparent);
   const std::string path = inFolder(d, given.picture);
   const Result<Bytes> bytes = readRegularFile(path, PictureFileLimit);
   if (!bytes) throw Refusal{a.label + ": " + fileFailure("cannot read picture", path, bytes.failure()).text};

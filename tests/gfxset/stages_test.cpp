@@ -74,11 +74,11 @@ Staged stage(const kit::SetDescription& d) {
   EXPECT_TRUE(sources) << sources.reason();
   if (!sources) return s;
   s.sources = std::move(*sources);
-  kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(s.sources);
+  kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(s.sources, {});
   EXPECT_TRUE(colours) << colours.reason();
   if (!colours) return s;
   s.colours = std::move(*colours);
-  kit::Result<kit::PaletteAssignment> palettes = kit::assignPalettes(s.sources, s.colours);
+  kit::Result<kit::PaletteAssignment> palettes = kit::assignPalettes(d, s.sources, s.colours, {});
   EXPECT_TRUE(palettes) << palettes.reason();
   if (palettes) s.palettes = std::move(*palettes);
   return s;
@@ -151,7 +151,7 @@ TEST(Colours, EachUnitNeedsOneBankOrAtMostFifteenColours) {
     set.add(kit::Layer::Sprite, "t", tileRow({c.tile}, 16));
     const kit::Result<kit::Sources> sources = kit::loadSources(set.description);
     ASSERT_TRUE(sources) << sources.reason();
-    const kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(*sources);
+    const kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(*sources, {});
     if (!c.refusal.empty()) {
       ASSERT_FALSE(colours) << c.what;
       EXPECT_EQ(colours.reason(), c.refusal) << c.what;
@@ -172,17 +172,25 @@ TEST(Colours, EachUnitNeedsOneBankOrAtMostFifteenColours) {
   }
 }
 
-TEST(Palettes, TheFixLayersBanksComeFirstAndEqualBanksAreOne) {
+TEST(Palettes, FixBanksComeFirstEqualBanksAreOneAndGroupsShareNone) {
   TestSet set;
   set.add(kit::Layer::Sprite, "hero", tileRow({drawing(1, 16, 2), drawing(2, 16, 1)}, 16));
   set.add(kit::Layer::Sprite, "copy", tileRow({drawing(3, 16, 2)}, 16));
   set.add(kit::Layer::Fix, "hud", tileRow({drawing(4, 8, 1), drawing(5, 8, 3)}, 8));
-  const Staged s = stage(set.description);
-  ASSERT_EQ(s.palettes.palettes.size(), 3u);
   // Units in the order of the sources: hud's two cells, hero's two tiles, copy's one.
-  EXPECT_EQ(s.palettes.paletteOf, (std::vector<std::size_t>{0, 1, 2, 0, 2}));
-  EXPECT_EQ(s.palettes.palettes[0][0], kit::ReferenceBlack);
-  EXPECT_EQ(s.palettes.lowerBound, 3u);
+  // By default the fix layer and the sprites share no palette, though hero's
+  // second tile uses the bank of hud's first cell.
+  const Staged apart = stage(set.description);
+  ASSERT_EQ(apart.palettes.palettes.size(), 4u);
+  EXPECT_EQ(apart.palettes.paletteOf, (std::vector<std::size_t>{0, 1, 2, 3, 2}));
+  EXPECT_EQ(apart.palettes.palettes[0][0], kit::ReferenceBlack);
+  EXPECT_EQ(apart.palettes.lowerBound, 4u);
+  // One group for all: the bank is one palette.
+  for (kit::AssetDescription& a : set.description.assets) a.paletteGroup = "shared";
+  const Staged shared = stage(set.description);
+  ASSERT_EQ(shared.palettes.palettes.size(), 3u);
+  EXPECT_EQ(shared.palettes.paletteOf, (std::vector<std::size_t>{0, 1, 2, 0, 2}));
+  EXPECT_EQ(shared.palettes.lowerBound, 3u);
 }
 
 // Where each tile of a one-row sprite picture lands, and with which flips.

@@ -221,9 +221,11 @@ TEST(RomviewCli, PaletteTransparencyAndLeftovers) {
   const kit::IndexedImage image = readPng(png);
   EXPECT_EQ(image.width, 24);
   EXPECT_EQ(image.height, 8);
-  EXPECT_EQ(image.palette[3], 255 >> 2);
+  // Drawn as the hardware shows the word: a 4-bit 15 is the 5-bit 30, drawn
+  // as (30 << 3) | (30 >> 2) = 247, and 8 is 16, drawn as 132.
+  EXPECT_EQ(image.palette[3], 247 >> 2);
   EXPECT_EQ(image.palette[4], 0);
-  EXPECT_EQ(image.palette[5], 136 >> 2);
+  EXPECT_EQ(image.palette[5], 132 >> 2);
   EXPECT_NE(std::search(png.begin(), png.end(), std::begin("tRNS"), std::end("tRNS") - 1), png.end());
 
   box.write("c1.rom", Bytes(64 * 4, 0));
@@ -247,7 +249,9 @@ TEST(RomviewCli, Refusals) {
        "romview: cannot draw 3 tiles from tile 1: the input holds 3 whole tiles\n"},
       {{"fix", "none.rom", "-o", "x.png"}, "romview: cannot read 'none.rom': not a file\n"},
       {{"fix", "s1.rom", "-o", "x.png", "--palette", "short.pal"},
-       "romview: 'short.pal': a palette file holds 32 bytes, not 31\n"},
+       "romview: 'short.pal' is not a palette the kit reads: a GIMP palette (.gpl), a JASC-PAL palette (.pal), an "
+       "Adobe colour table (.act, 768 or 772 bytes), #rrggbb lines (.hex), an indexed PNG, PCX or Aseprite picture, "
+       "or palette words (32 bytes a palette, as palettes.bin)\n"},
   };
   for (const auto& c : cases) {
     Sandbox box;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "gfxset/given_palettes.h"
 #include "gfxset/layers.h"
 
 namespace kit {
@@ -152,9 +153,17 @@ std::vector<Constant> constants(const AssetMap& map, const AssetPlacement& s) {
   return c;
 }
 
-// The numbers of the whole set beside its palettes.
-std::vector<Constant> setConstants(const Description& d) {
+// The numbers of the whole set beside its palettes: each named palette's
+// and its variants'.
+std::vector<Constant> setConstants(const Description& d, const BuiltSet& set) {
   std::vector<Constant> c;
+  for (const NamedPalette& p : set.map.namedPalettes) {
+    c.push_back({upperCase(p.name) + "_PALETTE", p.number, "palette '" + p.name + "'"});
+    for (const NamedPalette::Variant& v : p.variants) {
+      c.push_back({upperCase(p.name) + "_PALETTE_" + upperCase(v.name), v.number,
+                   "palette '" + p.name + "', variant '" + v.name + "'"});
+    }
+  }
   if (d.set.eyecatcherBank) {
     c.push_back({"GFX_EYECATCHER_BANK", *d.set.eyecatcherBank,
                  "byte 0x115 of the program header: the sprite bank of the startup logo"});
@@ -227,7 +236,7 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
   std::string out = l.comment + " Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit." +
                     l.commentEnd + "\n\n";
   out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
-  for (const Constant& c : setConstants(d)) out += l.constant(c);
+  for (const Constant& c : setConstants(d, set)) out += l.constant(c);
   out += "\n";
   out += "gfx_palettes" + l.label + "\n";
   for (const PaletteWords& p : set.palettes) out += lines(l, wordValues(p));
@@ -305,7 +314,7 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   const std::string guard = headerGuard(d);
   out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
   out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
-  for (const Constant& c : setConstants(d)) out += cConstant(c);
+  for (const Constant& c : setConstants(d, set)) out += cConstant(c);
   out += "static const uint16_t gfx_palettes[" + std::to_string(set.palettes.size()) + "][16] = {\n";
   for (const PaletteWords& p : set.palettes) out += "  {\n" + cList(wordValues(p), 4, "    ") + "},\n";
   out += "};\n";
@@ -380,6 +389,25 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
   take("gfx_palettes", "", "the set's palettes", "", "");
   take("GFX_EYECATCHER_BANK", "", "the startup animation's bank", "", "");
   if (!d.output("c_header").empty()) take(headerGuard(d), "", "the header's guard", "", "");
+  for (const PaletteDescription& p : d.set.givenPalettes) {
+    const std::string at = p.where + ": palette '" + p.name + "'";
+    const std::string n = upperCase(p.name) + "_PALETTE";
+    take(n, "its number", "palette '" + p.name + "'", at, "give the palette another name");
+    std::vector<std::string> variants = p.variantNames;
+    if (set != nullptr) {
+      variants.clear();
+      for (const NamedPalette& named : set->map.namedPalettes) {
+        if (named.name != p.name) continue;
+        for (const NamedPalette::Variant& v : named.variants) variants.push_back(v.name);
+      }
+    } else if (variants.empty()) {
+      for (const std::string& file : p.variants) variants.push_back(variantNameOf(file, p.name));
+    }
+    for (const std::string& v : variants) {
+      take(n + "_" + upperCase(v), "its variant '" + v + "'", "palette '" + p.name + "''s variant '" + v + "'", at,
+           "name the variants with names = [...]");
+    }
+  }
   for (const AssetDescription& a : d.set.assets) {
     const LayerRules& rules = layerRules(a.layer);
     const std::string label = std::string(rules.name) + " '" + a.name + "'";

@@ -129,6 +129,23 @@ bool isIdentifier(const std::string& name) {
   return true;
 }
 
+// "#rrggbb" (or without the '#') as a colour word, through the colour rule.
+std::optional<ColourWord> colourOf(const std::string& text) {
+  std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+  const unsigned long rgb = std::stoul(digits, nullptr, 16);
+  return colourWordOf(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                      static_cast<std::uint8_t>(rgb));
+}
+
+std::optional<ColourWord> colourKey(const Reader& reader, const toml::table& t, const std::string& path) {
+  const std::string text = reader.text(t, path, "transparent", false);
+  if (text.empty()) return std::nullopt;
+  const std::optional<ColourWord> word = colourOf(text);
+  if (!word) reader.refuse(t.get("transparent"), path + "transparent", "must be a colour \"#rrggbb\", not \"" + text + "\"");
+  return word;
+}
+
 // How the description names each layer's assets and their keys.
 struct AssetKeys {
   Layer layer;
@@ -142,10 +159,10 @@ struct AssetKeys {
 const AssetKeys AssetTable[2] = {
     {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
      {"name", "picture", "frame_width", "frame_height", "rect", "margin", "spacing", "pad", "dedupe", "autoanim",
-      "first_tile", "tile_order", "data", "layers", "tag", "tags"}},
+      "first_tile", "tile_order", "data", "layers", "tag", "tags", "palette", "palette_group", "transparent"}},
     {Layer::Fix, "fix", "cell_width", "cell_height", 8,
      {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile", "data",
-      "layers", "tag"}},
+      "layers", "tag", "palette", "palette_group", "transparent"}},
 };
 
 // "auto", a number of bytes, or a number with K or M.
@@ -321,7 +338,7 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
     d.outputPlaces.push_back(reader.place(output->get(key)));
     // A name that ends in a separator names a folder.
     const std::string& name = d.outputs.back();
-    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) {
+    if (!row.folder && !name.empty() && (name.back() == '/' || name.back() == '\\')) {
       reader.refuse(output->get(key), "output." + key, "'" + name + "' names a folder, not a file");
     }
   }
@@ -527,6 +544,13 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
       reader.refuse(tags, path + "tags", "takes every tag as an animation; tag = \"" + a.tag + "\" takes one tag's frames: give one of the two");
     }
   }
+  a.palette = reader.text(t, path, "palette", false);
+  a.paletteGroup = reader.text(t, path, "palette_group", false);
+  if (!a.palette.empty() && !a.paletteGroup.empty()) {
+    reader.refuse(t.get("palette_group"), path + "palette_group",
+                  "an asset with a palette of its own shares it with no group: give palette or palette_group");
+  }
+  a.transparent = colourKey(reader, t, path);
   const std::string order = reader.text(t, path, "tile_order", false);
   if (order == "strips") {
     a.tileOrder = TileOrder::Strips;
@@ -607,6 +631,98 @@ void readReserve(const Reader& reader, const toml::table& root, Description& d) 
   }
 }
 
+// A list of texts that are not empty.
+std::vector<std::string> texts(const Reader& reader, const toml::table& t, const std::string& path, const char* key,
+                               const char* example) {
+  std::vector<std::string> out;
+  const toml::node* node = t.get(key);
+  if (node == nullptr) return out;
+  const toml::array* list = node->as_array();
+  if (list == nullptr || list->empty()) reader.refuse(node, path + key, std::string("must be a list: ") + example);
+  for (const toml::node& item : *list) {
+    const auto* text = item.as_string();
+    if (text == nullptr || text->get().empty() || text->get().find('\0') != std::string::npos) {
+      reader.refuse(&item, path + key, std::string("must be a list of texts: ") + example);
+    }
+    out.push_back(text->get());
+  }
+  return out;
+}
+
+// [[palette]]: the artist's palettes, and [palettes]: how the packer numbers.
+void readPalettes(const Reader& reader, const toml::table& root, Description& d) {
+  if (const toml::node* node = root.get("palettes")) {
+    const toml::table* table = node->as_table();
+    if (table == nullptr) reader.refuse(node, "palettes", "must be a table: [palettes]");
+    reader.onlyKeys(*table, "palettes.", {"first", "max", "transparent"});
+    PaletteRules& rules = d.set.paletteRules;
+    rules.first = static_cast<std::uint32_t>(reader.whole(*table, "palettes.", "first", 0, 255).value_or(0));
+    rules.most = static_cast<std::uint32_t>(reader.whole(*table, "palettes.", "max", 1, 256).value_or(256));
+    rules.transparent = colourKey(reader, *table, "palettes.");
+  }
+  const toml::node* node = root.get("palette");
+  if (node == nullptr) return;
+  const toml::array* list = node->as_array();
+  if (list == nullptr || !list->is_array_of_tables()) {
+    reader.refuse(node, "palette", "must be a list of tables: write each as [[palette]]");
+  }
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const toml::table& t = *list->get(i)->as_table();
+    const std::string path = "palette[" + std::to_string(i + 1) + "].";
+    reader.onlyKeys(t, path, {"name", "file", "colours", "bank", "banks", "slot", "variants", "names"});
+    PaletteDescription p;
+    p.where = reader.where(t);
+    p.name = reader.text(t, path, "name", true);
+    if (!isIdentifier(p.name)) {
+      reader.refuse(t.get("name"), path + "name", "must be a name for code: letters, digits and _, not beginning with a digit");
+    }
+    if (!names.insert(upperCase(p.name)).second) {
+      reader.refuse(t.get("name"), path + "name", "'" + p.name + "' names two palettes (names ignore case)");
+    }
+    p.file = reader.text(t, path, "file", false);
+    if (const toml::node* colours = t.get("colours")) {
+      const toml::array* entries = colours->as_array();
+      if (!p.file.empty()) reader.refuse(colours, path + "colours", "a palette has its colours from a file or listed: give file or colours");
+      if (entries == nullptr || entries->empty() || entries->size() > 16) {
+        reader.refuse(colours, path + "colours", "must be a list of 1 to 16 colours: [\"#000000\", \"#f8d8b0\"] (entry 0 is transparent)");
+      }
+      for (const toml::node& entry : *entries) {
+        const auto* text = entry.as_string();
+        const std::optional<ColourWord> word = text ? colourOf(text->get()) : std::nullopt;
+        if (!word) reader.refuse(&entry, path + "colours", "each colour is \"#rrggbb\"");
+        p.colours.push_back(*word);
+      }
+    } else if (p.file.empty()) {
+      reader.refuse(&t, path + "file", "missing: a palette has its colours from a file (file = \"art/hero.gpl\") or listed (colours = [...])");
+    }
+    if (auto bank = reader.whole(t, path, "bank", 0, 255)) {
+      if (p.file.empty()) reader.refuse(t.get("bank"), path + "bank", "takes 16 colours of a palette file; the colours listed are one palette");
+      p.bank = static_cast<std::uint32_t>(*bank);
+    }
+    if (const toml::node* banks = t.get("banks")) {
+      if (!banks->is_boolean()) reader.refuse(banks, path + "banks", "must be true or false");
+      p.banks = banks->as_boolean()->get();
+      if (p.banks && (p.file.empty() || p.bank)) {
+        reader.refuse(banks, path + "banks", "makes every bank of the file after the first a variant; it needs a file and no bank");
+      }
+    }
+    if (auto slot = reader.whole(t, path, "slot", 0, 255)) p.slot = static_cast<std::uint32_t>(*slot);
+    p.variants = texts(reader, t, path, "variants", "variants = [\"art/hero_p2.gpl\"]");
+    p.variantNames = texts(reader, t, path, "names", "names = [\"p2\", \"hit\"]");
+    for (const std::string& name : p.variantNames) {
+      if (!isIdentifier(name) && name.find_first_not_of("0123456789") != std::string::npos) {
+        reader.refuse(t.get("names"), path + "names", "'" + name + "' is no name for code: letters, digits and _");
+      }
+    }
+    if (!p.banks && !p.variantNames.empty() && p.variantNames.size() != p.variants.size()) {
+      reader.refuse(t.get("names"), path + "names", "names " + std::to_string(p.variantNames.size()) +
+                                                         " variants, and there are " + std::to_string(p.variants.size()));
+    }
+    d.set.givenPalettes.push_back(std::move(p));
+  }
+}
+
 // [eyecatcher]: the system's startup animation kept working.
 void readEyecatcher(const Reader& reader, const toml::table& root, Description& d) {
   const toml::node* node = root.get("eyecatcher");
@@ -639,8 +755,9 @@ Description describe(const std::string& file, std::string_view source) {
   }
   Description d;
   d.set.file = file;
-  reader.onlyKeys(root, "", {"output", "sprite", "fix", "reserve", "eyecatcher"});
+  reader.onlyKeys(root, "", {"output", "sprite", "fix", "reserve", "eyecatcher", "palette", "palettes"});
   readOutputs(reader, root, d);
+  readPalettes(reader, root, d);
 
   std::set<std::string> names;
   for (const AssetKeys& keys : AssetTable) {
@@ -653,6 +770,13 @@ Description describe(const std::string& file, std::string_view source) {
     for (std::size_t i = 0; i < list->size(); ++i) {
       const std::string path = std::string(keys.table) + "[" + std::to_string(i + 1) + "].";
       d.set.assets.push_back(readAsset(reader, *list->get(i)->as_table(), path, keys, names));
+      const AssetDescription& a = d.set.assets.back();
+      if (!a.palette.empty() &&
+          std::none_of(d.set.givenPalettes.begin(), d.set.givenPalettes.end(),
+                       [&](const PaletteDescription& p) { return p.name == a.palette; })) {
+        reader.refuse(list->get(i)->as_table()->get("palette"), path + "palette",
+                      "no [[palette]] is named '" + a.palette + "'");
+      }
     }
   }
   if (d.set.assets.empty()) reader.refuse(&root, "sprite", "no [[sprite]] or [[fix]] asset to build");

@@ -75,8 +75,10 @@ void printReport(const kit::BuiltSet& set) {
     if (rules.blankTile && c.blank > 0) line += " (blank tiles are tile " + std::to_string(*rules.blankTile) + ")";
     std::printf("%s\n", line.c_str());
   }
-  std::printf("palettes: %zu (no packing needs fewer than %zu)\n", set.palettes.size(),
-              std::max<std::size_t>(set.lowerBound, 1));
+  std::string numbers;
+  if (set.palettes.size() > std::max<std::size_t>(set.palettesUsed, 1)) numbers = ", numbers up to " + std::to_string(set.palettes.size() - 1);
+  std::printf("palettes: %zu%s (no packing needs fewer than %zu)\n", std::max<std::size_t>(set.palettesUsed, 1),
+              numbers.c_str(), std::max<std::size_t>(set.lowerBound, 1));
   for (const kit::BuiltRom& rom : set.roms) {
     const kit::TileKindInfo& kind = kit::tileKind(rom.kind->tiles);
     const kit::RomPart& last = rom.parts.back();
@@ -101,7 +103,10 @@ struct Planned {
 std::vector<Planned> plannedOutputs(const kit::Description& d) {
   std::vector<Planned> planned;
   for (std::size_t i = 0; i < d.outputs.size(); ++i) {
-    if (!d.outputs[i].empty()) planned.push_back({d.outputs[i], std::string(kit::OutputTable[i].key), d.outputPlaces[i]});
+    // A folder's files are known once the set is built.
+    if (!d.outputs[i].empty() && !kit::OutputTable[i].folder) {
+      planned.push_back({d.outputs[i], std::string(kit::OutputTable[i].key), d.outputPlaces[i]});
+    }
   }
   return planned;
 }
@@ -116,6 +121,13 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
   for (const kit::AssetDescription& a : d.set.assets) {
     inputs.push_back({kit::inFolder(d.set, a.picture), "the picture of " + std::string(kit::layerRules(a.layer).name) +
                                                            " '" + a.name + "' (" + a.where + ")"});
+  }
+  for (const kit::PaletteDescription& p : d.set.givenPalettes) {
+    std::vector<std::string> files = p.variants;
+    if (!p.file.empty()) files.insert(files.begin(), p.file);
+    for (const std::string& name : files) {
+      inputs.push_back({kit::inFolder(d.set, name), "a file of palette '" + p.name + "' (" + p.where + ")"});
+    }
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Planned& o = outputs[i];

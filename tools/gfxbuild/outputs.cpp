@@ -1,8 +1,10 @@
 #include "tools/gfxbuild/outputs.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "gfxset/set_map.h"
+#include "picture/palette_file.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/code.h"
 
@@ -26,6 +28,22 @@ std::vector<MadeFile> romFile(const OutputRow& row, const Description&, const Bu
 
 std::vector<MadeFile> paletteFile(const OutputRow& row, const Description& d, const BuiltSet& set) {
   return {{givenName(row, d), {{}, set.paletteFile}}};
+}
+
+// Each palette the description names, and each of its variants, as a GIMP
+// palette in the folder: what the game shows, for the artist's editor.
+std::vector<MadeFile> gimpPalettes(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  std::vector<MadeFile> files;
+  const std::filesystem::path folder = pathOf(givenName(row, d));
+  const auto add = [&](const std::string& name, std::uint32_t number) {
+    const PaletteWords& words = set.palettes[number];
+    files.push_back({nameOf(folder / pathOf(name + ".gpl")), {gimpPaletteText(name, words), {}}});
+  };
+  for (const NamedPalette& p : set.map.namedPalettes) {
+    add(p.name, p.number);
+    for (const NamedPalette::Variant& v : p.variants) add(p.name + "_" + v.name, v.number);
+  }
+  return files;
 }
 
 std::vector<MadeFile> header(const OutputRow& row, const Description& d, const BuiltSet& set) {
@@ -75,17 +93,18 @@ constexpr std::string_view FixesNeed = "the fix cells need a fix ROM (s1) or a C
 
 }  // namespace
 
-const OutputRow OutputTable[10] = {
-    {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, romFile},
-    {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, romFile},
-    {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, romFile},
-    {"spr", "CD sprite file", "cd-sprite", 0, SpritesNeed, false, romFile},
-    {"fix", "CD fix file", "cd-fix", 0, FixesNeed, false, romFile},
-    {"palettes", "palettes", "", 0, "", true, paletteFile},
-    {"c_header", "C header", "", 0, "", false, header},
-    {"asm_include", "assembler include", "", 0, "", false, include},
-    {"map", "map", "", 0, "", false, map},
-    {"depfile", "dependency file", "", 0, "", false, depfile},
+const OutputRow OutputTable[11] = {
+    {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, false, romFile},
+    {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, false, romFile},
+    {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, false, romFile},
+    {"spr", "CD sprite file", "cd-sprite", 0, SpritesNeed, false, false, romFile},
+    {"fix", "CD fix file", "cd-fix", 0, FixesNeed, false, false, romFile},
+    {"palettes", "palettes", "", 0, "", true, false, paletteFile},
+    {"c_header", "C header", "", 0, "", false, false, header},
+    {"asm_include", "assembler include", "", 0, "", false, false, include},
+    {"map", "map", "", 0, "", false, false, map},
+    {"depfile", "dependency file", "", 0, "", false, false, depfile},
+    {"palette_files", "palette for editors", "", 0, "", false, true, gimpPalettes},
 };
 
 }  // namespace kit

@@ -39,9 +39,10 @@ struct OutputRow {
   std::size_t file;       // which of them
   std::string_view need;  // why the layer's assets need it: "the sprites need a sprite ROM pair (c1 and c2)"
   bool required;          // every description names it
+  bool folder;            // it names a folder, which the files go into
   std::vector<MadeFile> (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
 };
 
-extern const OutputRow OutputTable[10];
+extern const OutputRow OutputTable[11];
 
 }  // namespace kit

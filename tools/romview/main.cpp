@@ -18,6 +18,7 @@
 #include "convert/sheet.h"
 #include "formats/palette.h"
 #include "gfxset/draw.h"
+#include "picture/palette_file.h"
 #include "picture/png.h"
 #include "platform/platform.h"
 #include "tools/romview/options.h"
@@ -46,15 +47,13 @@ kit::PngPalette greyRamp() {
   return palette;
 }
 
+// The first 16 colours of any palette file the kit reads (the 32 bytes of
+// pcxcrom, a palettes.bin, a .gpl, ...), drawn as the hardware shows them.
 kit::Result<kit::PngPalette> readPalette(const std::string& name) {
-  const kit::Result<kit::Bytes> read = kit::readRegularFile(name, kit::PaletteFileBytes);
-  if (!read) return kit::fileFailure("cannot read palette", name, read.failure());
-  const std::optional<kit::PaletteTable> table = kit::paletteFromFileBytes(*read);
-  if (!table) {
-    return kit::Failure{"'" + name + "': a palette file holds 32 bytes, not " + std::to_string(read->size())};
-  }
+  const kit::Result<std::vector<kit::ColourWord>> words = kit::readPaletteFile(name);
+  if (!words) return words.failure();
   kit::PngPalette palette{};
-  for (std::size_t c = 0; c < 16; ++c) palette[c] = kit::fourBitRgbOf((*table)[c]);
+  for (std::size_t c = 0; c < 16 && c < words->size(); ++c) palette[c] = kit::drawnRgbOf((*words)[c]);
   return palette;
 }
 

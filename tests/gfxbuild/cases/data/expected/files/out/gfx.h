@@ -3,10 +3,13 @@
 #define GFXBUILD_GFX_H
 #include <stdint.h>
 
-#define GFX_PALETTE_COUNT 1  /* palettes */
-static const uint16_t gfx_palettes[1][16] = {
+#define GFX_PALETTE_COUNT 2  /* palettes */
+static const uint16_t gfx_palettes[2][16] = {
   {
     0x8000, 0x40F0, 0x31E0, 0x51E0, 0x32D0, 0x42D1, 0x23C1, 0x53C1,
+    0x34B1, 0x54B1, 0x25A2, 0x45A2, 0x2692, 0x5692, 0x3782, 0x5782},
+  {
+    0x0000, 0x40F0, 0x31E0, 0x51E0, 0x32D0, 0x42D1, 0x23C1, 0x53C1,
     0x34B1, 0x54B1, 0x25A2, 0x45A2, 0x2692, 0x5692, 0x3782, 0x5782},
 };
 
@@ -24,9 +27,9 @@ static const int8_t hero_frame_ticks[4] = {5, 5, 10, 96};
 static const int8_t hero_hitbox[4] = {-4, 8, 24, 56};
 static const char hero_title[] = "Hero \"one\"\011\303\251";
 static const int32_t hero_far[2] = {70000, -2};
-static const uint8_t hero_palettes[] = {0x00};
+static const uint8_t hero_palettes[] = {0x01};
 static const uint16_t hero_frame0[2] = {
-  0x0000, 0x0000};
+  0x0000, 0x0100};
 static const uint16_t* const hero_frames[1] = {hero_frame0};
 
 /* fix icons: icons.pcx; each cell's words row by row */
