@@ -70,7 +70,7 @@ UnitColours measureGiven(const SourceAsset& asset, const Unit& unit, const Given
         throw Refusal{asset.label + ": the pixel at " + position(pixel) + " of '" + asset.description->picture +
                       "' is " + hexColour(word) + ", which palette '" + given.description->name +
                       "' does not hold (its nearest is entry " + std::to_string(nearest) + ", " +
-                      hexColour(given.words[nearest]) + ")"};
+                      hexColour(given.words[nearest]) + "; colours as the hardware shows them)"};
       }
     }
   }

@@ -135,7 +135,8 @@ class SourceRows : public PictureRows {
                     " of another (5 bits a channel): " + hex(example_[0]) + " and " + hex(example_[1]) +
                     " are both 0x" + hex4(example_[2]));
     }
-    if (transparent_ == 0 && asset_.rules->layer == Layer::Sprite) {
+    // A palette of the artist's makes the colour of its entry 0 transparent.
+    if (transparent_ == 0 && asset_.rules->layer == Layer::Sprite && asset_.description->palette.empty()) {
       out.push_back(name + "no pixel is transparent: every pixel of " + std::string(asset_.rules->name) + " '" +
                     asset_.description->name + "' is drawn (give the background an alpha of 0, or name its colour: transparent = \"#rrggbb\")");
     }

@@ -223,3 +223,36 @@ w, h, p = rgba_tiles([range(100, 116)], 16)
 write("refuse-16-colours", "sheet.png", png_rgba(w, h, p))
 w, h, p = rgba_tiles([range(120 + 15 * n, 135 + 15 * n) for n in range(17)], 8)
 write("refuse-17-fix-palettes", "text.png", png_rgba(w, h, p))
+
+# The artist's palettes: a hero drawn with its picture's own bank 0 at a
+# fixed slot, with two swaps (a GIMP palette and #rrggbb lines, written here
+# as their formats are described); a coin drawn with four colours listed in
+# the description, its magenta background entry 0; a sign on an opaque
+# magenta background made transparent by a colour key; a font of bank 2.
+write_pcx("palettes", "hero.pcx", [drawing(130), drawing(131)], 16)
+swap = [(0, 0, 0)] + [(255 - 8 * i, 8 * i, 100) for i in range(1, 16)]
+write("palettes", "hero_p2.gpl", ("GIMP Palette\nName: hero_p2\nColumns: 4\n#\n" +
+                                  "".join("%3d %3d %3d\tcolour %d\n" % (r, g, b, i) for i, (r, g, b) in enumerate(swap))).encode())
+write("palettes", "hero_hit.hex", "".join("#%02x%02x%02x\n" % (255, 255, 255 - 4 * i) for i in range(16)).encode())
+MAGENTA, GOLD, BROWN, WHITE = (255, 0, 255), (248, 216, 0), (160, 112, 0), (255, 255, 255)
+
+
+def rgb_picture(width, height, f):
+    """An opaque true-colour picture: pixel (x, y) is f(x, y)."""
+    return png_rgba(width, height, b"".join(bytes(f(x, y) + (255,)) for y in range(height) for x in range(width)))
+
+
+def coin(x, y):
+    d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+    return MAGENTA if d > 49 else BROWN if d > 30 else WHITE if (x, y) in ((5, 5), (6, 5), (5, 6)) else GOLD
+
+
+write("palettes", "coin.png", rgb_picture(16, 16, coin))
+write("palettes", "sign.png", rgb_picture(32, 16, lambda x, y: MAGENTA if y < 4 or x in (0, 31)
+                                          else (40, 96, 200) if (x + y) % 5 else WHITE))
+write_pcx("palettes", "font.pcx", [drawing(132, 8, 2), drawing(133, 8, 2)], 8)
+
+# Refused: a pixel that its asset's palette does not hold; a set over its
+# palette budget.
+write("refuse-palette-pixel", "coin.png", rgb_picture(16, 16, lambda x, y: (250, 10, 10) if (x, y) == (9, 3) else coin(x, y)))
+write_pcx("refuse-palette-budget", "two.pcx", [drawing(134, 16, 1), drawing(135, 16, 2)], 16)

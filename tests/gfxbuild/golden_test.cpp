@@ -12,10 +12,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <toml++/toml.h>
 
 #include "picture/colour_picture.h"
 #include "picture/png.h"
@@ -145,7 +147,9 @@ TEST_P(GoldenCase, BuildsWhatItExpects) {
 // hardware's layouts and nothing of the kit's but its picture reader: every
 // frame and cell that the expected map names, drawn from the expected ROMs
 // and palettes, is its source picture after the colour rule (each channel
-// rounded to 5 bits; colour 0 where the picture is transparent).
+// rounded to 5 bits; colour 0 where the picture is transparent, or of the
+// colour that the description names transparent for the asset: its colour
+// key, or entry 0 of the colours of its palette).
 class ExpectedSet {
   struct Rom {
     std::string kind;  // "cartridge-sprite", "cd-fix", ...
@@ -156,6 +160,7 @@ class ExpectedSet {
  public:
   ExpectedSet(const fs::path& folder, const fs::path& mapName) : folder_(folder) {
     const fs::path files = folder / "expected" / "files";
+    readTransparentColours(folder / "game.toml");
     map_ = nlohmann::json::parse(text(files / mapName));
     root_ = (files / mapName).parent_path() / map_["root"].get<std::string>();
     palettes_ = expectedFile(map_["palettes"]["file"].get<std::string>());
@@ -180,6 +185,8 @@ class ExpectedSet {
     std::vector<std::string> notes;
     // An Aseprite file is checked against the strip of its frames that the
     // editor itself exported, the PNG of the same name beside it.
+    const auto clear = transparentColours_.find(asset["name"].get<std::string>());
+    clear_ = clear == transparentColours_.end() ? std::vector<std::array<int, 3>>{} : clear->second;
     fs::path source = folder_ / asset["picture"].get<std::string>();
     if (source.extension() == ".aseprite") source.replace_extension(".png");
     const auto picture = kit::loadColourPicture(source.string(), notes);
@@ -233,9 +240,49 @@ class ExpectedSet {
             static_cast<int>(((w >> 4) & 15) << 1 | ((w >> 13) & 1)), static_cast<int>((w & 15) << 1 | ((w >> 12) & 1))};
   }
 
+  static std::array<int, 3> fiveBits(const std::array<std::uint8_t, 3>& rgb) {
+    std::array<int, 3> five{};
+    for (int k = 0; k < 3; ++k) five[static_cast<std::size_t>(k)] = static_cast<int>(std::lround(rgb[static_cast<std::size_t>(k)] * 31.0 / 255.0));
+    return five;
+  }
+
+  // "#rrggbb" in 5 bits a channel.
+  static std::array<int, 3> fiveBitsOf(const std::string& hex) {
+    const unsigned long v = std::stoul(hex.substr(1), nullptr, 16);
+    return fiveBits({static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+  }
+
+  // The colours the description makes transparent in each asset's true-colour
+  // picture: its own colour key or the set's, and entry 0 of a palette it
+  // lists the colours of.
+  void readTransparentColours(const fs::path& description) {
+    const toml::table root = toml::parse_file(description.string());
+    const auto key = root["palettes"]["transparent"].value<std::string>();
+    for (const char* layer : {"sprite", "fix"}) {
+      const toml::array* assets = root[layer].as_array();
+      if (assets == nullptr) continue;
+      for (const toml::node& node : *assets) {
+        const toml::table& a = *node.as_table();
+        std::vector<std::array<int, 3>>& clear = transparentColours_[a["name"].value<std::string>().value()];
+        if (auto own = a["transparent"].value<std::string>().value_or(key.value_or("")); !own.empty()) {
+          clear.push_back(fiveBitsOf(own));
+        }
+        const std::string palette = a["palette"].value<std::string>().value_or("");
+        if (const toml::array* palettes = root["palette"].as_array(); palettes != nullptr && !palette.empty()) {
+          for (const toml::node& p : *palettes) {
+            const toml::table& t = *p.as_table();
+            if (t["name"].value<std::string>() == palette && t["colours"].as_array() != nullptr) {
+              clear.push_back(fiveBitsOf(t["colours"][0].value<std::string>().value()));
+            }
+          }
+        }
+      }
+    }
+  }
+
   // Whether a picture's pixel is drawn, and its channels rounded to 5 bits;
   // beyond the picture (where a frame is filled out), nothing is drawn.
-  static bool source(const kit::ColourPicture& p, int x, int y, std::array<int, 3>& five, int& index) {
+  bool source(const kit::ColourPicture& p, int x, int y, std::array<int, 3>& five, int& index) const {
     if (x >= p.width || y >= p.height) return false;
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x);
     std::array<std::uint8_t, 3> rgb{};
@@ -249,7 +296,8 @@ class ExpectedSet {
       drawn = p.pixels[4 * at + 3] >= 128;
       rgb = {p.pixels[4 * at], p.pixels[4 * at + 1], p.pixels[4 * at + 2]};
     }
-    for (int k = 0; k < 3; ++k) five[static_cast<std::size_t>(k)] = static_cast<int>(std::lround(rgb[static_cast<std::size_t>(k)] * 31.0 / 255.0));
+    five = fiveBits(rgb);
+    if (index < 0 && std::find(clear_.begin(), clear_.end(), five) != clear_.end()) return false;
     return drawn;
   }
 
@@ -336,6 +384,8 @@ class ExpectedSet {
   }
 
   fs::path folder_, root_;
+  std::map<std::string, std::vector<std::array<int, 3>>> transparentColours_;  // by asset
+  std::vector<std::array<int, 3>> clear_;  // of the asset being checked
   nlohmann::json map_;
   Bytes palettes_;
   std::vector<Rom> roms_;
