@@ -28,8 +28,10 @@ struct LoadedRom {
 
 class Painter {
  public:
-  Painter(const std::vector<ColourWord>& palettes, const std::vector<LoadedRom>& roms, DrawnSet& out)
-      : palettes_(palettes), roms_(roms), out_(out) {}
+  // `drawnWith`: the palette each palette number is drawn with.
+  Painter(const std::vector<ColourWord>& palettes, const std::vector<std::size_t>& drawnWith,
+          const std::vector<LoadedRom>& roms, DrawnSet& out)
+      : palettes_(palettes), drawnWith_(drawnWith), roms_(roms), out_(out) {}
 
   void paint(const AssetMap& asset, std::int64_t top) {
     const LayerRules& rules = layerRules(asset.layer);
@@ -48,7 +50,7 @@ class Painter {
             mirrorBlock(block.data(), mirrored.data(), side, e.horizontalFlip, e.verticalFlip);
             const std::size_t across = rules.stripsFirst ? l : i, down = rules.stripsFirst ? i : l;
             put(mirrored.data(), side, places[k][0] + static_cast<std::int64_t>(across) * side,
-                top + places[k][1] + static_cast<std::int64_t>(down) * side, e.palette);
+                top + places[k][1] + static_cast<std::int64_t>(down) * side, drawnWith_[e.palette]);
           }
         }
       }
@@ -103,6 +105,7 @@ class Painter {
   }
 
   const std::vector<ColourWord>& palettes_;
+  const std::vector<std::size_t>& drawnWith_;
   const std::vector<LoadedRom>& roms_;
   DrawnSet& out_;
 };
@@ -136,7 +139,28 @@ Bytes readSetFile(const std::filesystem::path& root, const std::string& name, co
   return std::move(*read);
 }
 
-DrawnSet draw(const std::string& mapName, const std::string& only) {
+// Each palette number as it is drawn: itself, or with the variant of that
+// name of each named palette that has one.
+std::vector<std::size_t> paletteSwaps(const SetMap& map, const std::string& mapName, const std::string& variant) {
+  std::vector<std::size_t> drawnWith(256);
+  for (std::size_t p = 0; p < drawnWith.size(); ++p) drawnWith[p] = p;
+  if (variant.empty()) return drawnWith;
+  bool found = false;
+  std::string known;
+  for (const NamedPalette& p : map.namedPalettes) {
+    for (const NamedPalette::Variant& v : p.variants) {
+      known += (known.empty() ? "" : ", ") + v.name;
+      if (v.name == variant) drawnWith[p.number] = v.number, found = true;
+    }
+  }
+  if (!found) {
+    throw Failed{"'" + mapName + "' has no palette with a variant '" + variant + "'" +
+                 (known.empty() ? std::string(" (it names none)") : " (variants: " + known + ")")};
+  }
+  return drawnWith;
+}
+
+DrawnSet draw(const std::string& mapName, const std::string& only, const std::string& variant) {
   Result<Bytes> text = readRegularFile(mapName, PictureFileLimit);
   if (!text) throw Failed{fileFailure("cannot read map", mapName, text.failure()).text};
   const Result<SetMap> parsed = parseSetMap(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
@@ -199,16 +223,17 @@ DrawnSet draw(const std::string& mapName, const std::string& only) {
   out.width = static_cast<std::uint32_t>(width);
   out.height = static_cast<std::uint32_t>(height);
   out.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
-  Painter painter(palettes, roms, out);
+  const std::vector<std::size_t> drawnWith = paletteSwaps(map, mapName, variant);
+  Painter painter(palettes, drawnWith, roms, out);
   for (std::size_t i = 0; i < drawn.size(); ++i) painter.paint(*drawn[i], tops[i]);
   return out;
 }
 
 }  // namespace
 
-Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset) {
+Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset, const std::string& variant) {
   try {
-    return draw(mapName, asset);
+    return draw(mapName, asset, variant);
   } catch (const Failed& failed) {
     return Failure{failed.text};
   }

@@ -20,7 +20,8 @@ struct DrawnSet {
 };
 
 // Draws the set of the map file `mapName`, only the asset `asset` unless it
-// is empty.
-Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset);
+// is empty; with `variant`, what uses a named palette that has a variant of
+// that name is drawn with the variant (a palette swap: "p2").
+Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset, const std::string& variant = {});
 
 }  // namespace kit

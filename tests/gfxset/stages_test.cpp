@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "convert/tile_flips.h"
 #include "gfxset/colours.h"
+#include "gfxset/given_palettes.h"
 #include "gfxset/palettes.h"
 #include "gfxset/placement.h"
 #include "gfxset/sources.h"
@@ -191,6 +193,178 @@ TEST(Palettes, FixBanksComeFirstEqualBanksAreOneAndGroupsShareNone) {
   ASSERT_EQ(shared.palettes.palettes.size(), 3u);
   EXPECT_EQ(shared.palettes.paletteOf, (std::vector<std::size_t>{0, 1, 2, 0, 2}));
   EXPECT_EQ(shared.palettes.lowerBound, 3u);
+}
+
+// The palettes up to their assignment, the artist's among them.
+kit::Result<kit::PaletteAssignment> assignWithGiven(const kit::SetDescription& d) {
+  kit::Result<kit::Sources> sources = kit::loadSources(d);
+  if (!sources) return sources.failure();
+  kit::Result<std::vector<kit::GivenPalette>> given = kit::loadGivenPalettes(d);
+  if (!given) return given.failure();
+  kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(*sources, *given);
+  if (!colours) return colours.failure();
+  return kit::assignPalettes(d, *sources, *colours, *given);
+}
+
+kit::PaletteDescription listed(const std::string& name, std::vector<kit::ColourWord> colours,
+                               std::optional<std::uint32_t> slot = std::nullopt) {
+  kit::PaletteDescription p;
+  p.name = name;
+  p.colours = std::move(colours);
+  p.slot = slot;
+  p.where = "game.toml:1";
+  return p;
+}
+
+std::string gimp(int colours, int shade) {
+  std::string text = "GIMP Palette\n";
+  for (int i = 0; i < colours; ++i) text += std::to_string(8 * i) + " " + std::to_string(shade) + " 0\n";
+  return text;
+}
+
+TEST(Palettes, GivenPalettesKeepTheirSlotsAndTheRestFollowFromTheFirstFreeNumber) {
+  TestSet set;
+  set.box.write("hero.gpl", gimp(16, 0));
+  set.box.write("hero_p2.gpl", gimp(16, 100));
+  set.box.write("hero_hit.gpl", gimp(16, 200));
+  kit::PaletteDescription hero;
+  hero.name = "hero";
+  hero.file = "hero.gpl";
+  hero.slot = 3;
+  hero.variants = {"hero_p2.gpl", "hero_hit.gpl"};
+  hero.where = "game.toml:2";
+  kit::SetDescription& d = set.description;
+  d.givenPalettes = {listed("ui", {kit::ColourWord{0}, kit::ColourWord{0x7FFF}}), hero};
+  d.paletteRules.first = 1;
+  set.add(kit::Layer::Sprite, "hero", tileRow({drawing(1, 16, 4)}, 16)).palette = "hero";
+  set.add(kit::Layer::Sprite, "bg", tileRow({drawing(2, 16, 1)}, 16));
+  set.add(kit::Layer::Fix, "hud", tileRow({Bytes(64, 1)}, 8)).palette = "ui";
+  const auto a = assignWithGiven(d);
+  ASSERT_TRUE(a) << a.reason();
+  // hero and its swaps at 3, 4 and 5; then from 1: the fix layer's given
+  // palette, the sprites' bank.
+  EXPECT_EQ(a->givenAt, (std::vector<std::size_t>{1, 3}));
+  EXPECT_EQ(a->paletteOf, (std::vector<std::size_t>{1, 3, 2}));  // hud, hero, bg
+  ASSERT_EQ(a->palettes.size(), 6u);
+  EXPECT_EQ(a->used, 5u);
+  EXPECT_EQ(a->palettes[0], kit::PaletteWords{kit::ReferenceBlack});  // left to the game
+  EXPECT_EQ(a->palettes[1][1], kit::ColourWord{0x7FFF});
+  EXPECT_EQ(a->palettes[4][2], kit::colourWordOf(16, 100, 0));
+  EXPECT_EQ(a->palettes[5][15], kit::colourWordOf(120, 200, 0));
+  // The indexed hero keeps its colour numbers (its picture's bank 4 is not
+  // what it is drawn with).
+  EXPECT_EQ(a->palettes[3][15], kit::colourWordOf(120, 0, 0));
+}
+
+TEST(Palettes, RefusesGivenPalettesThatCannotBePlaced) {
+  const auto words = [](int n) { return std::vector<kit::ColourWord>(static_cast<std::size_t>(n)); };
+  const struct {
+    const char* what;
+    std::function<void(TestSet&)> setUp;
+    std::string reason;
+  } cases[] = {
+      {"two slots meet",
+       [&](TestSet& t) {
+         t.box.write("a_b.gpl", gimp(2, 1));
+         kit::PaletteDescription a = listed("a", words(2), 2);
+         a.variants = {"a_b.gpl"};
+         t.description.givenPalettes = {listed("c", words(2), 3), a};
+       },
+       "game.toml:1: palette 'a': palette 3 is taken by game.toml:1: palette 'c'"},
+      {"a fix asset's palette beyond 15",
+       [&](TestSet& t) {
+         t.description.givenPalettes = {listed("ui", words(2), 16)};
+         t.add(kit::Layer::Fix, "hud", tileRow({Bytes(64, 1)}, 8)).palette = "ui";
+       },
+       "game.toml:1: fix 'hud': palette 'ui' is number 16, and the fix layer reaches only palettes 0 to 15"},
+      {"a swap of another size",
+       [&](TestSet& t) {
+         t.box.write("a_b.gpl", gimp(3, 1));
+         kit::PaletteDescription a = listed("a", words(2));
+         a.variants = {"a_b.gpl"};
+         t.description.givenPalettes = {a};
+       },
+       "game.toml:1: palette 'a': 'a_b.gpl' gives 3 colours, and the palette 2; a palette swap holds as many colours "
+       "as its palette"},
+      {"swaps beyond the last palette",
+       [&](TestSet& t) {
+         t.box.write("a_b.gpl", gimp(2, 1));
+         kit::PaletteDescription a = listed("a", words(2), 255);
+         a.variants = {"a_b.gpl"};
+         t.description.givenPalettes = {a};
+       },
+       "game.toml:1: palette 'a': slot 255 and its 1 variants reach palette 256; the Neo Geo has palettes 0 to 255"},
+      {"a bank the file does not have",
+       [&](TestSet& t) {
+         t.box.write("a.gpl", gimp(20, 1));
+         kit::PaletteDescription a = listed("a", {});
+         a.file = "a.gpl";
+         a.bank = 2;
+         t.description.givenPalettes = {a};
+       },
+       "game.toml:1: palette 'a': 'a.gpl' has 20 colours: no bank 2 (colours 32 to 47)"},
+      {"the budget",
+       [&](TestSet& t) {
+         t.description.paletteRules.most = 2;
+         t.description.givenPalettes = {listed("a", words(2)), listed("b", words(2))};
+         t.add(kit::Layer::Sprite, "s", tileRow({drawing(1, 16)}, 16));
+       },
+       "the set needs at least 3 palettes; [palettes] max is 2"},
+  };
+  for (const auto& c : cases) {
+    TestSet set;
+    c.setUp(set);
+    if (set.description.assets.empty()) set.add(kit::Layer::Sprite, "s", tileRow({drawing(1, 16)}, 16));
+    const auto a = assignWithGiven(set.description);
+    ASSERT_FALSE(a) << c.what;
+    EXPECT_EQ(a.reason(), c.reason) << c.what;
+  }
+}
+
+// A true-colour unit drawn with a given palette: each colour found in it,
+// the entry 0 colour transparent, another colour refused at its pixel.
+TEST(Palettes, ATrueColourPictureTakesItsGivenPalettesColourNumbers) {
+  const kit::ColourWord red = kit::colourWordOf(255, 0, 0), blue = kit::colourWordOf(0, 0, 255),
+                        magenta = kit::colourWordOf(255, 0, 255);
+  TestSet set;
+  kit::SourceAsset asset;
+  kit::AssetDescription description;
+  description.picture = "p.png";
+  description.palette = "p";
+  asset.description = &description;
+  asset.rules = &kit::layerRules(kit::Layer::Fix);
+  asset.label = "game.toml:3: fix 'p'";
+  asset.picture.width = asset.picture.height = 8;
+  asset.picture.indexed = false;
+  asset.words.assign(64, magenta.bits);
+  asset.words[9] = red.bits;
+  asset.words[10] = blue.bits;
+  asset.words[11] = kit::TransparentWord;
+  kit::Sources sources;
+  sources.assets.push_back(std::move(asset));
+  sources.units.push_back({0, {{0, 0}}});
+  kit::PaletteDescription p = listed("p", {magenta, blue, red});
+  kit::GivenPalette given;
+  given.description = &p;
+  given.words = {magenta, blue, red};
+  given.entries = 3;
+  const auto colours = kit::measureColours(sources, {given});
+  ASSERT_TRUE(colours) << colours.reason();
+  EXPECT_FALSE((*colours)[0].blank);
+  EXPECT_EQ((*colours)[0].given, std::optional<std::size_t>{0});
+  std::array<std::uint8_t, 64> numbers{};
+  kit::colourNumbers(sources.assets[0], {0, 0}, given.words, numbers.data());
+  EXPECT_EQ(numbers[9], 2);
+  EXPECT_EQ(numbers[10], 1);
+  EXPECT_EQ(numbers[11], 0);
+  EXPECT_EQ(numbers[0], 0);  // magenta, entry 0: transparent
+
+  sources.assets[0].words[20] = kit::colourWordOf(230, 20, 10).bits;
+  const auto refused = kit::measureColours(sources, {given});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.reason(),
+            "game.toml:3: fix 'p': the pixel at (4, 2) of 'p.png' is #e71008, which palette 'p' does not hold (its "
+            "nearest is entry 2, #ff0000; colours as the hardware shows them)");
 }
 
 // Where each tile of a one-row sprite picture lands, and with which flips.

@@ -14,6 +14,7 @@
 #include "formats/fix_tile.h"
 #include "formats/map_words.h"
 #include "formats/sprite_tile.h"
+#include "picture/palette_file.h"
 #include "picture/picture_file.h"
 #include "picture/png.h"
 #include "support/aseprite_writer.h"
@@ -126,6 +127,8 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
   std::string manyParts = "[a";  // a table of 400,000 dotted parts
   for (int i = 1; i < 400000; ++i) manyParts.append(".a");
   manyParts.append("]\n");
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += "\"#000000\", ";
   const struct {
     std::string text;
     std::string error;  // the whole refusal, or its start
@@ -145,6 +148,24 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
        "game.toml:9:8: sprite[2].name: 'A' names two assets"},
       {head + "[[sprite]]\nname = \"2a\"\npicture = \"a.png\"\n",
        "game.toml:6:8: sprite[1].name: must be a name for code"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\npalette = \"hero\"\n",
+       "game.toml:8:11: sprite[1].palette: no [[palette]] is named 'hero'"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\ntransparent = \"#ff00f\"\n",
+       "game.toml:8:15: sprite[1].transparent: must be a colour \"#rrggbb\", not \"#ff00f\""},
+      {head + "[[palette]]\nname = \"a\"\n",
+       "game.toml:5:1: palette[1].file: missing: a palette has its colours from a file"},
+      {head + "[[palette]]\nname = \"a\"\nfile = \"a.gpl\"\ncolours = [\"#000000\"]\n",
+       "game.toml:8:11: palette[1].colours: a palette has its colours from a file or listed"},
+      {head + "[[palette]]\nname = \"a\"\ncolours = [" + seventeen + "]\n",
+       "game.toml:7:11: palette[1].colours: must be a list of 1 to 16 colours"},
+      {head + "[[palette]]\nname = \"a\"\nfile = \"a.gpl\"\nvariants = [\"b.gpl\"]\nnames = [\"x\", \"y\"]\n",
+       "game.toml:9:9: palette[1].names: names 2 variants, and there are 1"},
+      {head + "[[palette]]\nname = \"a\"\ncolours = [\"#000000\"]\n[[palette]]\nname = \"A\"\ncolours = [\"#000000\"]\n",
+       "game.toml:9:8: palette[2].name: 'A' names two palettes"},
+      {head + "[palettes]\nmax = 0\n", "game.toml:6:7: palettes.max: must be a whole number from 1 to 256"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\npalette = \"p\"\npalette_group = \"g\"\n"
+              "[[palette]]\nname = \"p\"\ncolours = [\"#000000\"]\n",
+       "game.toml:9:17: sprite[1].palette_group: an asset with a palette of its own shares it with no group"},
       {head + "sprite_image_size = \"3M\"\n[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n",
        "game.toml:5:21: output.sprite_image_size: must be a power of two from 1M (1048576) to 64M, not 3145728"},
       {head + "[[fix]]\nname = \"f\"\npicture = \"f.png\"\nfirst_tile = 4096\n",
@@ -664,6 +685,60 @@ TEST(Gfxbuild, FixTilesTakeTheFirstSixteenPalettes) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "gfxbuild: the fix cells need at least 17 palettes, and the fix layer reaches only palettes 0 to 15\n");
+}
+
+// A palette swap: written for the artist's editor as GIMP palettes that read
+// back as the very words of the palette file, and drawn by romview.
+TEST(Gfxbuild, PaletteSwapsAreWrittenForEditorsAndDrawnBack) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  Sandbox box;
+  std::mt19937 random(7);
+  const Bytes hero = randomTile(random, 16, 0, 15);
+  box.write("hero.pcx", testkit::makePcx256(16, 16, hero, rampPalette()));
+  std::string swap = "GIMP Palette\n";
+  for (int i = 0; i < 16; ++i) swap += std::to_string(15 * i) + " 40 " + std::to_string(255 - 9 * i) + "\n";
+  box.write("hero_p2.gpl", swap);
+  box.write("game.toml", Outputs + "palette_files = \"pals/\"\n[palettes]\nfirst = 1\n"
+                         "[[palette]]\nname = \"hero\"\nfile = \"hero.pcx\"\nvariants = [\"hero_p2.gpl\"]\n" +
+                         sprite("hero", "hero.pcx", "palette = \"hero\"\n"));
+  const auto built = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const nlohmann::json map = mapOf(box);
+  const auto& named = map["palettes"]["named"][0];
+  EXPECT_EQ(named["number"], 1);
+  EXPECT_EQ(named["variants"][0]["name"], "p2");
+  EXPECT_EQ(named["variants"][0]["number"], 2);
+  const Bytes header = box.read("gfx.h");
+  EXPECT_NE(std::string(header.begin(), header.end()).find("#define HERO_PALETTE_P2 2"), std::string::npos);
+  const Bytes palettes = box.read("pal.bin");
+  for (const auto& [file, number] : {std::pair{"pals/hero.gpl", 1}, std::pair{"pals/hero_p2.gpl", 2}}) {
+    const auto words = kit::readPaletteFile(box.path(file).string());
+    ASSERT_TRUE(words) << words.reason();
+    ASSERT_EQ(words->size(), 16u);
+    for (std::size_t c = 0; c < 16; ++c) {
+      const std::size_t at = 32 * static_cast<std::size_t>(number) + 2 * c;
+      EXPECT_EQ((*words)[c].bits, palettes[at] << 8 | palettes[at + 1]) << file << " " << c;
+    }
+  }
+  // Drawn with the swap: colour i of each pixel is the swap's colour i.
+  const auto drawn = box.run("romview", {"gfx", "gfx.json", "--variant", "p2", "-o", "p2.png"});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  std::vector<std::string> notes;
+  const auto back = kit::loadColourPicture(box.path("p2.png").string(), notes);
+  ASSERT_TRUE(back) << back.reason();
+  ASSERT_EQ(back->width, 16);
+  for (std::size_t i = 0; i < hero.size(); ++i) {
+    const int c = hero[i] % 16;
+    const auto rgb = kit::rgb8Of(kit::colourWordOf(static_cast<std::uint8_t>(15 * c), 40, static_cast<std::uint8_t>(255 - 9 * c)));
+    const std::uint8_t* pixel = &back->pixels[4 * i];
+    if (c == 0) {
+      EXPECT_EQ(pixel[3], 0) << i;
+    } else {
+      EXPECT_EQ((std::array<std::uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}),
+                (std::array<std::uint8_t, 4>{rgb[0], rgb[1], rgb[2], 255}))
+          << i;
+    }
+  }
 }
 
 // make, given the rule --depfile writes, builds the set again when a

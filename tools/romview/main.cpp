@@ -87,7 +87,7 @@ int drawSet(const kit::RomviewOptions& options) {
       return fail(distinct.reason());
     }
   }
-  const kit::Result<kit::DrawnSet> drawn = kit::drawSet(options.inputs[0], options.asset);
+  const kit::Result<kit::DrawnSet> drawn = kit::drawSet(options.inputs[0], options.asset, options.variant);
   if (!drawn) return fail(drawn.reason());
   // Nor may any file the map named.
   for (const std::string& input : drawn->files) {
@@ -129,6 +129,7 @@ int run(int argc, char** argv) {
   }
   if (options.graphicsSet) return drawSet(options);
   if (!options.asset.empty()) return fail("--asset chooses an asset of a gfx map; this is a tile file");
+  if (!options.variant.empty()) return fail("--variant chooses palette swaps of a gfx map; this is a tile file");
 
   // No input, the palette included, may be the picture written.
   std::vector<std::string> inputs = options.inputs;

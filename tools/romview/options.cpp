@@ -24,12 +24,14 @@ const char* RomviewUsage =
     "\n"
     "Options:\n"
     "  -o FILE            the PNG to write (-: standard output)\n"
-    "  --palette FILE     colours from a 32-byte palette file (default: a grey ramp)\n"
+    "  --palette FILE     the first 16 colours of a palette file: the 32 bytes of\n"
+    "                     pcxcrom, a palettes.bin, a .gpl, ... (default: a grey ramp)\n"
     "  --transparent      colour 0 is transparent\n"
     "  --columns N        tiles per row (default 16)\n"
     "  --first T          the first tile to draw (default 0)\n"
     "  --count N          how many tiles to draw (default: to the end)\n"
     "  --asset NAME       gfx: draw only this asset\n"
+    "  --variant NAME     gfx: draw with the palette swaps of this name (\"p2\")\n"
     "  --compression N    zlib's level, 0 to 9 (default: 1, fast, or 0 for data that\n"
     "                     does not compress; 9: the smallest file)\n"
     "  --help             this text\n"
@@ -55,13 +57,14 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   bool countGiven = false, compressionGiven = false;
   parser.positionals("KIND", positional, "the kind of file, then the files");
   parser.text("-o", options.output, "the PNG to write");
-  parser.text("--palette", options.palette, "a 32-byte palette file");
+  parser.text("--palette", options.palette, "a palette file");
   parser.flag("--transparent", options.transparent, "colour 0 is transparent");
   parser.number("--columns", columns, 1, 4096, "tiles per row");
   parser.number("--first", options.first, 0, UINT64_MAX, "the first tile to draw");
   parser.number("--count", count, 0, UINT64_MAX, "how many tiles to draw", &countGiven);
   parser.number("--compression", compression, 0, 9, "zlib's level", &compressionGiven);
   parser.text("--asset", options.asset, "gfx: the one asset to draw");
+  parser.text("--variant", options.variant, "gfx: the palette swaps to draw with");
   const CommandOptions::Parsed parsed = parser.parse(args);
   switch (parsed.kind) {
     case CommandOptions::Parsed::Help:

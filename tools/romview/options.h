@@ -20,6 +20,7 @@ struct RomviewOptions {
   std::optional<std::uint64_t> count;
   std::optional<int> compression;  // zlib's level; by default chosen from the data
   std::string asset;               // gfx: the one asset to draw (empty: all)
+  std::string variant;             // gfx: the palette swap to draw with (empty: none)
   bool help = false;
   bool version = false;
 };
