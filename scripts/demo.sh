@@ -49,11 +49,12 @@ echo "== romview: the example ROMs drawn as pictures"
 "$bin/romview" fix demo-s1.rom --palette demo-font.pal --first 768 --count 224 --columns 32 -o demo-font.png
 "$bin/romview" decoded out.bin --columns 20 --count 240 -o demo-decoded.png
 sizes demo-sheet.png demo-font.png demo-decoded.png
-# The drawing stored again gives the same ROM bytes.
-"$bin/pcxcrom" 0 demo-sheet.png demo-again-c1.rom demo-again-c2.rom >/dev/null
+# The drawing stored again gives the same ROM bytes, and the same palette file.
+"$bin/pcxcrom" 0 demo-sheet.png demo-again-c1.rom demo-again-c2.rom demo-again.pal >/dev/null
 cmp -n 15360 demo-c1.rom demo-again-c1.rom
 cmp -n 15360 demo-c2.rom demo-again-c2.rom
-echo "  demo-sheet.png stored by pcxcrom gives the same tiles again"
+cmp demo.pal demo-again.pal
+echo "  demo-sheet.png stored by pcxcrom gives the same tiles and the same palette file again"
 
 echo
 echo "== cdsprite: the sprite ROM pair (16,384 tiles) as Neo Geo CD sprite files of 1 MiB, and back"
@@ -71,17 +72,20 @@ echo "== lvlconv: examples/level.map (20x14 cells) into map words, tile numbers 
 sizes demo-level.bin
 
 echo
-echo "== gfxbuild: examples/game (an Aseprite file of 8 frames with two tags, a 4-phase auto-animation, true-colour"
-echo "   background tiles, an 8x16 font at fix tile 0x300 and a logo for the startup animation) built from game.toml"
+echo "== gfxbuild: examples/game (an Aseprite file of 8 frames with two tags and a palette swap, a 4-phase"
+echo "   auto-animation, true-colour background tiles, an 8x16 font at fix tile 0x300 and a logo for the startup"
+echo "   animation) built from game.toml"
 cp -r "$examples/game" game
 rm -rf game/build
 "$bin/gfxbuild" game/game.toml
-sizes game/build/*
+sizes game/build/*.* game/build/palettes/*
 echo
 echo "== romview gfx: every asset of the set drawn back from the ROMs through its map"
 for asset in hero hero_breathe country logo font; do
   "$bin/romview" gfx game/build/gfx.json --asset "$asset" -o "game-drawn-$asset.png"
 done
+# The second player: the hero drawn with its palette swap.
+"$bin/romview" gfx game/build/gfx.json --asset hero --variant p2 -o game-drawn-hero-p2.png
 sizes game-drawn-*.png
 
 echo

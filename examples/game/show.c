@@ -19,15 +19,19 @@ void load_palettes(void) {
  * its strip, top to bottom. A frame of HERO_WIDTH strips takes as many
  * sprites, chained side by side. Step `step` of the animation "idle" (a tag
  * of the Aseprite file) shows the frame hero_idle_frames[step], for
- * hero_idle_ticks[step] video frames. */
-unsigned show_hero(unsigned first_sprite, unsigned step) {
+ * hero_idle_ticks[step] video frames. The second player is the same tiles
+ * in the palette swap: the palette, bits 15-8 of a tile's second word, is
+ * HERO_PALETTE_P2 instead of HERO_PALETTE. */
+unsigned show_hero(unsigned first_sprite, unsigned step, unsigned player) {
   const unsigned frame = (unsigned)hero_idle_frames[step % HERO_IDLE_LENGTH];
   const uint16_t* words = hero_frames[frame];
   for (unsigned strip = 0; strip < HERO_WIDTH; ++strip) {
     uint16_t* block = &vram[(first_sprite + strip) * 64];
     for (unsigned tile = 0; tile < HERO_HEIGHT; ++tile) {
       block[2 * tile] = words[2 * (strip * HERO_HEIGHT + tile)];
-      block[2 * tile + 1] = words[2 * (strip * HERO_HEIGHT + tile) + 1];
+      uint16_t second = words[2 * (strip * HERO_HEIGHT + tile) + 1];
+      if (player == 2 && second >> 8 == HERO_PALETTE) second = (uint16_t)((second & 0x00FF) | HERO_PALETTE_P2 << 8);
+      block[2 * tile + 1] = second;
     }
   }
   return (unsigned)hero_idle_ticks[step % HERO_IDLE_LENGTH];
@@ -46,7 +50,14 @@ void print(unsigned column, unsigned row, const char* text) {
 
 int main(void) {
   load_palettes();
-  const unsigned ticks = show_hero(1, 0);
+  const unsigned ticks = show_hero(1, 0, 1);
+  show_hero(1 + HERO_WIDTH, 0, 2);
   print(2, 2, "HELLO");
-  return vram[64] == hero_frame0[0] && ticks > 0 ? 0 : 1;
+  /* The first player's first strip, and the second player's in its own palette. */
+  const uint16_t* p2 = &vram[(1 + HERO_WIDTH) * 64];
+  int swapped = 1;
+  for (unsigned tile = 0; tile < HERO_HEIGHT; ++tile) {
+    if (hero_frame0[2 * tile + 1] >> 8 == HERO_PALETTE) swapped = swapped && p2[2 * tile + 1] >> 8 == HERO_PALETTE_P2;
+  }
+  return vram[64] == hero_frame0[0] && ticks > 0 && swapped ? 0 : 1;
 }

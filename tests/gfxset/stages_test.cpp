@@ -218,7 +218,7 @@ kit::PaletteDescription listed(const std::string& name, std::vector<kit::ColourW
 
 std::string gimp(int colours, int shade) {
   std::string text = "GIMP Palette\n";
-  for (int i = 0; i < colours; ++i) text += std::to_string(8 * i) + " " + std::to_string(shade) + " 0\n";
+  for (int i = 0; i < colours; ++i) text += std::to_string(8 * i % 256) + " " + std::to_string(shade) + " 0\n";
   return text;
 }
 
@@ -254,6 +254,29 @@ TEST(Palettes, GivenPalettesKeepTheirSlotsAndTheRestFollowFromTheFirstFreeNumber
   // The indexed hero keeps its colour numbers (its picture's bank 4 is not
   // what it is drawn with).
   EXPECT_EQ(a->palettes[3][15], kit::colourWordOf(120, 0, 0));
+}
+
+// One file of several banks: the first the palette, each further one a swap.
+TEST(Palettes, EveryBankOfAFileAfterTheFirstIsASwap) {
+  TestSet set;
+  set.box.write("all.gpl", gimp(48, 0));
+  kit::PaletteDescription p = listed("hero", {});
+  p.file = "all.gpl";
+  p.banks = true;
+  p.variantNames = {"p2"};
+  set.description.givenPalettes = {p};
+  set.add(kit::Layer::Sprite, "hero", tileRow({drawing(1, 16)}, 16)).palette = "hero";
+  const auto given = kit::loadGivenPalettes(set.description);
+  ASSERT_TRUE(given) << given.reason();
+  ASSERT_EQ((*given)[0].variants.size(), 2u);
+  EXPECT_EQ((*given)[0].variants[0].name, "p2");
+  EXPECT_EQ((*given)[0].variants[1].name, "2");
+  EXPECT_EQ((*given)[0].variants[1].words[1], kit::colourWordOf(8 * 33 % 256, 0, 0));
+  const auto a = assignWithGiven(set.description);
+  ASSERT_TRUE(a) << a.reason();
+  EXPECT_EQ(a->givenAt, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(a->palettes.size(), 3u);
+  EXPECT_EQ(a->palettes[1][1], kit::colourWordOf(8 * 17, 0, 0));
 }
 
 TEST(Palettes, RefusesGivenPalettesThatCannotBePlaced) {

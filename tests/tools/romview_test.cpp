@@ -166,21 +166,24 @@ TEST(RomviewCli, PicturesComeBackToTheSameRomBytes) {
     std::vector<std::string> build;    // arguments after the picture name is known
     std::vector<std::string> range;  // romview's range of the stored tiles
   } cases[] = {
-      {"pcxcrom", "sprite", 16, {"640", "{pic}", "c1.rom", "c2.rom"}, {"--first", "10", "--count", "12"}},
-      {"pcxsrom", "fix", 8, {"32", "{pic}", "s1.rom"}, {"--first", "769", "--count", "12"}},
+      {"pcxcrom", "sprite", 16, {"640", "{pic}", "c1.rom", "c2.rom", "{pal}"}, {"--first", "10", "--count", "12"}},
+      {"pcxsrom", "fix", 8, {"32", "{pic}", "s1.rom", "{pal}"}, {"--first", "769", "--count", "12"}},
   };
   for (const auto& c : cases) {
     const int across = 4, down = 3;
     const int width = across * c.side, height = down * c.side;
     Bytes pixels = randomColours(random, static_cast<std::size_t>(width * height));
+    std::array<std::uint8_t, 48> palette{};
+    for (std::uint8_t& v : palette) v = static_cast<std::uint8_t>(random());
     Sandbox box;
-    box.write("pic.pcx", testkit::makePcx16(width, height, pixels));
-    auto args = [&](const std::string& picture) {
+    box.write("pic.pcx", testkit::makePcx16(width, height, pixels, palette));
+    // The palette file too: the picture drawn with it gives it again.
+    auto args = [&](const std::string& picture, const std::string& paletteFile) {
       std::vector<std::string> out;
-      for (const auto& a : c.build) out.push_back(a == "{pic}" ? picture : a);
+      for (const auto& a : c.build) out.push_back(a == "{pic}" ? picture : a == "{pal}" ? paletteFile : a);
       return out;
     };
-    const auto first = box.run(c.builder, args("pic.pcx"));
+    const auto first = box.run(c.builder, args("pic.pcx", "pic.pal"));
     ASSERT_EQ(first.status, 0) << first.err;
     std::vector<std::string> view = {c.kind};
     if (std::string(c.kind) == "sprite") {
@@ -189,14 +192,15 @@ TEST(RomviewCli, PicturesComeBackToTheSameRomBytes) {
       view.push_back("s1.rom");
     }
     view.insert(view.end(), c.range.begin(), c.range.end());
-    view.insert(view.end(), {"--columns", std::to_string(across), "-o", "drawn.png"});
+    view.insert(view.end(), {"--columns", std::to_string(across), "--palette", "pic.pal", "-o", "drawn.png"});
     const auto drawn = box.run("romview", view);
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     const kit::IndexedImage image = readPng(drawn.files.at("drawn.png"));
     EXPECT_EQ(image.pixels, pixels) << c.builder << " seed " << seed;
 
-    const auto again = box.run(c.builder, args("drawn.png"));
+    const auto again = box.run(c.builder, args("drawn.png", "again.pal"));
     ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.files.at("again.pal"), first.files.at("pic.pal")) << c.builder << " seed " << seed;
     EXPECT_EQ(again.out, first.out);
     for (const auto& [name, bytes] : first.files) {
       if (name != "pic.pcx") {
