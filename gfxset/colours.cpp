@@ -45,7 +45,14 @@ UnitColours measureGiven(const SourceAsset& asset, const Unit& unit, const Given
       const std::size_t from = static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x);
       for (int x = 0; x < side; ++x) {
         if (p.indexed) {
-          out.blank = out.blank && p.pixels[from + static_cast<std::size_t>(x)] % 16 == 0;
+          const int colour = p.pixels[from + static_cast<std::size_t>(x)] % 16;
+          if (colour != 0 && static_cast<std::size_t>(colour) >= given.entries) {
+            const TileAt pixel{asset.origin.x + at.x + x, asset.origin.y + at.y + y};
+            throw Refusal{asset.label + ": the pixel at " + position(pixel) + " of '" + asset.description->picture +
+                          "' is colour " + std::to_string(colour) + ", and palette '" + given.description->name +
+                          "' holds " + std::to_string(given.entries) + " colours"};
+          }
+          out.blank = out.blank && colour == 0;
           continue;
         }
         const ColourWord word{asset.words[from + static_cast<std::size_t>(x)]};

@@ -32,11 +32,6 @@ struct Group {
   std::vector<bool> setForFix;
   ColourSetPacking packing;
   std::vector<std::size_t> bankPalette, packedPalette;  // their numbers
-
-  bool hasFix() const {
-    return std::find(bankForFix.begin(), bankForFix.end(), true) != bankForFix.end() ||
-           std::find(setForFix.begin(), setForFix.end(), true) != setForFix.end();
-  }
 };
 
 // What each unit needs: its group's bank, a bank holding its colours, or a

@@ -326,6 +326,12 @@ TEST(Palettes, RefusesGivenPalettesThatCannotBePlaced) {
          t.description.givenPalettes = {a};
        },
        "game.toml:1: palette 'a': 'a.gpl' has 20 colours: no bank 2 (colours 32 to 47)"},
+      {"an indexed pixel beyond the palette's colours",
+       [&](TestSet& t) {
+         t.description.givenPalettes = {listed("a", words(2))};
+         t.add(kit::Layer::Sprite, "s", tileRow({drawing(1, 16)}, 16)).palette = "a";
+       },
+       "game.toml:1: sprite 's': the pixel at (0, 0) of 's.pcx' is colour 2, and palette 'a' holds 2 colours"},
       {"the budget",
        [&](TestSet& t) {
          t.description.paletteRules.most = 2;
