@@ -8,7 +8,7 @@ bin=$(cd "$1" && pwd)
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(dirname "$bin")
-for name in pcx png aseprite palette map fixtiles sprites gfxset; do
+for name in pcx png aseprite palette tiled map fixtiles sprites gfxset; do
   corpus="$work/corpus/$name"
   mkdir -p "$corpus"
   # The descriptions of the golden cases seed the description reader.
@@ -18,6 +18,8 @@ for name in pcx png aseprite palette map fixtiles sprites gfxset; do
   # The editor's own files seed the Aseprite reader.
   if [ "$name" = aseprite ]; then cp "$root"/tests/fixtures/aseprite/*.aseprite "$corpus/"; fi
   # GIMP's own palette seeds the palette reader, read as a .gpl (its first byte picks the name).
+  # The editor's own maps seed the Tiled reader.
+  if [ "$name" = tiled ]; then cp "$root"/tests/fixtures/tiled/*.tm? "$root"/tests/fixtures/tiled/source/tiles.ts? "$corpus/"; fi
   if [ "$name" = palette ]; then { printf '\0'; cat "$root"/tests/fixtures/palettes/hero_gimp.gpl; } >"$corpus/hero_gimp"; fi
   seeds="$root/fuzz/corpus/$name"
   [ -d "$seeds" ] || seeds=""

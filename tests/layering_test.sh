@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # usage: layering_test.sh SOURCE_DIR: every #include of the kit's own code
 # points downwards. The layers, from the bottom: formats and platform (which
-# include nothing of the kit), common, picture, convert and prompting (side
-# by side), gfxset (the graphics set's stages), then the tools. A layer
+# include nothing of the kit), common, picture and tilemap (side by side),
+# convert and prompting (side by side), gfxset (the graphics set's stages), then the tools. A layer
 # includes only layers below it; a tool includes layers and its own folder,
 # never another tool's.
 set -u
@@ -11,7 +11,7 @@ rank() {
   case $1 in
     formats | platform) echo 0 ;;
     common) echo 1 ;;
-    picture) echo 2 ;;
+    picture | tilemap) echo 2 ;;
     convert | prompting) echo 3 ;;
     gfxset) echo 4 ;;
     tools) echo 5 ;;
@@ -40,6 +40,6 @@ while IFS= read -r file; do
       failed=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find formats platform common picture convert prompting gfxset tools -name '*.h' -o -name '*.cpp' | sort)
+done < <(find formats platform common picture tilemap convert prompting gfxset tools -name '*.h' -o -name '*.cpp' | sort)
 [ "$failed" -eq 0 ] && echo "every include points downwards"
 exit "$failed"

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the Tiled maps the tests read (tests/fixtures/tiled/): one source
+map per layer data encoding, written here from Tiled's published format,
+which the Tiled editor then saves again as it writes maps, in XML (.tmx) and
+JSON (.tmj). The tests read the editor's files; the sources stay beside them
+in source/. Needs the editor (Debian: apt-get install tiled); runs it with
+no display. Usage: make-tiled-fixtures.py [TILED]"""
+import base64
+import gzip
+import os
+import struct
+import subprocess
+import sys
+import zlib
+from pathlib import Path
+
+out = Path(__file__).resolve().parent.parent / "tests" / "fixtures" / "tiled"
+source = out / "source"
+source.mkdir(parents=True, exist_ok=True)
+tiled = sys.argv[1] if len(sys.argv) > 1 else "tiled"
+
+H, V, D = 0x80000000, 0x40000000, 0x20000000
+WIDTH, HEIGHT = 5, 4
+# Global ids, row by row: tileset "tiles" (external) has ids 1-8, "extra"
+# (embedded) 9-10; some flipped.
+GROUND = [1, 2, 3, 4, 0,
+          5 | H, 6 | V, 7 | H | V, 8, 9,
+          10, 0, 0, 1, 2,
+          3, 4, 5, 6, 7]
+FRONT = [0] * 20
+FRONT[7] = 2
+FRONT[12] = 10 | H
+
+
+def png(width, height, rgb):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(v for x in range(width) for v in rgb(x, y)) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# Tile t of a picture: colour (40t, 255 - 30t, 9 (x + y)) with a mark in its
+# top left corner, so that every tile and every mirror of it is another.
+def tile_colour(t, x, y):
+    if x < 3 and y < 2:
+        return (255, 255, 255)
+    return ((40 * t) % 256, (255 - 30 * t) % 256, (9 * (x + y)) % 256)
+
+
+def sheet(across, down):
+    return png(16 * across, 16 * down, lambda x, y: tile_colour((y // 16) * across + x // 16, x % 16, y % 16))
+
+
+(source / "tiles.png").write_bytes(sheet(4, 2))
+(source / "extra.png").write_bytes(sheet(2, 1))
+tsx = """<?xml version="1.0" encoding="UTF-8"?>
+<tileset version="1.8" name="tiles" tilewidth="16" tileheight="16" tilecount="8" columns="4">
+ <image source="tiles.png" width="64" height="32"/>
+</tileset>
+"""
+(source / "tiles.tsx").write_text(tsx)
+
+
+def encoded(cells, encoding):
+    raw = struct.pack("<%dI" % len(cells), *cells)
+    if encoding == "csv":
+        return ' encoding="csv">\n' + ",\n".join(",".join(str(c) for c in cells[r * WIDTH:(r + 1) * WIDTH])
+                                                for r in range(len(cells) // WIDTH)) + "\n"
+    if encoding == "xml":
+        return ">\n" + "".join('   <tile gid="%d"/>\n' % c for c in cells)
+    data = {"base64": raw, "zlib": zlib.compress(raw), "gzip": gzip.compress(raw, mtime=0)}[encoding]
+    compression = "" if encoding == "base64" else ' compression="%s"' % encoding
+    return ' encoding="base64"%s>\n   %s\n' % (compression, base64.b64encode(data).decode())
+
+
+OBJECTS = """ <objectgroup id="4" name="spawns">
+  <object id="1" name="hero" type="player" x="16" y="32" width="16" height="16">
+   <properties>
+    <property name="hp" type="int" value="3"/>
+    <property name="say" value="hello"/>
+    <property name="speed" type="float" value="1.5"/>
+   </properties>
+  </object>
+  <object id="2" name="coin" type="item" gid="2" x="48.4" y="64" width="16" height="16"/>
+ </objectgroup>
+"""
+
+
+def finite(encoding, tileset="tiles.tsx"):
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="5" height="4" tilewidth="16" tileheight="16" infinite="0" nextlayerid="5" nextobjectid="3">
+ <tileset firstgid="1" source="%s"/>
+ <tileset firstgid="9" name="extra" tilewidth="16" tileheight="16" tilecount="2" columns="2">
+  <image source="extra.png" trans="ff00ff" width="32" height="16"/>
+ </tileset>
+ <layer id="1" name="ground" width="5" height="4">
+  <data%s  </data>
+ </layer>
+ <group id="2" name="deco">
+  <layer id="3" name="front" width="5" height="4">
+   <data%s   </data>
+  </layer>
+ </group>
+%s</map>
+""" % (tileset, encoded(GROUND, encoding), encoded(FRONT, encoding), OBJECTS)
+
+
+def infinite():
+    # Two chunks of 16x16 cells: one from (-16, 0) and one from (0, 16), each
+    # with a few tiles; the layer spans 32 x 32 cells from (-16, 0).
+    def chunk(x, y, marks):
+        cells = [0] * 256
+        for at, gid in marks.items():
+            cells[at] = gid
+        rows = ",\n".join(",".join(str(c) for c in cells[r * 16:(r + 1) * 16]) for r in range(16))
+        return '   <chunk x="%d" y="%d" width="16" height="16">\n%s\n   </chunk>\n' % (x, y, rows)
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="30" height="20" tilewidth="16" tileheight="16" infinite="1" nextlayerid="2" nextobjectid="1">
+ <tileset firstgid="1" source="tiles.tsx"/>
+ <layer id="1" name="ground" width="30" height="20">
+  <data encoding="csv">
+%s%s  </data>
+ </layer>
+</map>
+""" % (chunk(-16, 0, {0: 1, 17: 2 | H, 255: 8}), chunk(0, 16, {0: 3, 5: 4 | V}))
+
+
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+
+def run(*args):
+    subprocess.run([tiled, *map(str, args)], check=True, env=env, stderr=subprocess.DEVNULL)
+
+
+# The tileset in JSON too, for a map all in JSON (a build with no XML reader
+# reads only those).
+run("--export-tileset", "json", source / "tiles.tsx", source / "tiles.tsj")
+for encoding in ("csv", "xml", "base64", "zlib", "gzip"):
+    (source / (encoding + ".tmx")).write_text(finite(encoding))
+(source / "json.tmx").write_text(finite("zlib", "tiles.tsj"))
+(source / "infinite.tmx").write_text(infinite())
+for name in ("csv", "xml", "base64", "zlib", "gzip", "infinite"):
+    run("--export-map", "tmx", source / (name + ".tmx"), out / (name + ".tmx"))
+for name in ("csv", "json", "infinite"):
+    run("--export-map", "json", source / (name + ".tmx"), out / (name + ".tmj"))
