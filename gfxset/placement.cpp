@@ -225,49 +225,76 @@ class Placer {
           added.push_back(entry.tile + static_cast<std::uint32_t>(k));
         }
       } else {
-        colourNumbers(a, unit.tiles[0], paletteOf(u), block_.data());
-        blank = blank || isBlank(block_.data(), bytes_);
-        if (blank) entry.palette = 0;
-        std::optional<std::uint32_t> found;
-        if (given.firstTile) {
-          found = placeFixed(a, n, blank, holder);
-          added.push_back(*found);
-        } else if (blank) {
-          ++out_.counts.blank;
-          if (!blankTile_) {
-            blankTile_ = numbers_.one(holder);
-            if (*blankTile_ == rules_.tileNumbers) full(a);
-            out_.tiles.put(*blankTile_, block_.data(), false);
-            added.push_back(*blankTile_);
-          }
-          found = blankTile_;
-        } else if (dedupe != Dedupe::None && (found = out_.tiles.find(block_.data()))) {
-          ++out_.counts.identical;
-        } else if (dedupe == Dedupe::Flips) {
-          for (int flip = 1; flip < 4 && !found; ++flip) {
-            mirrorBlock(block_.data(), mirrored_.data(), rules_.side, flip & 1, flip & 2);
-            if ((found = out_.tiles.find(mirrored_.data()))) {
-              entry.horizontalFlip = flip & 1;
-              entry.verticalFlip = flip & 2;
-              ++out_.counts.mirrored;
-            }
-          }
-        }
-        if (!found) {
-          found = numbers_.one(holder);
-          if (*found == rules_.tileNumbers) full(a);
-          out_.tiles.put(*found, block_.data());
-          added.push_back(*found);
-        }
-        entry.tile = *found;
+        store(a, u, given.firstTile ? std::optional<std::size_t>(n) : std::nullopt, dedupe, holder, entry, blank,
+              added);
       }
       if (!blank) palettes.insert(entry.palette);
       out_.tilesUsed = std::max(out_.tilesUsed, entry.tile + 1);
       map.units.back().lines[(n % perUnit_) / lineLength].push_back(entry);
     }
+    // The mirrors the tile maps need, each stored as any other tile.
+    for (std::size_t m = 0; m < a.mirrors.size(); ++m) {
+      const std::size_t u = a.firstMirror + m;
+      MapEntry entry;
+      entry.palette = static_cast<std::uint8_t>(colours_[u].blank ? 0 : palettes_.paletteOf[u]);
+      bool blank = colours_[u].blank;
+      out_.counts.tiles += 1;
+      store(a, u, std::nullopt, dedupe, holder, entry, blank, added);
+      if (!blank) palettes.insert(entry.palette);
+      out_.tilesUsed = std::max(out_.tilesUsed, entry.tile + 1);
+      map.mirrored.push_back({a.mirrors[m].first, a.mirrors[m].second, entry});
+    }
     if (!added.empty()) summary.firstTile = *std::min_element(added.begin(), added.end());
     summary.tileCount = static_cast<std::uint32_t>(added.size());
     summary.palettes.assign(palettes.begin(), palettes.end());
+  }
+
+  // Stores one tile of a unit (not auto-animated), mirrored as the unit
+  // says: at its own number for an asset with a first tile (`fixedIndex`),
+  // or as the layer's blank tile, shared with a stored tile, or at the
+  // lowest free number.
+  void store(const SourceAsset& a, std::size_t u, std::optional<std::size_t> fixedIndex, Dedupe dedupe,
+             std::uint32_t holder, MapEntry& entry, bool& blank, std::vector<std::uint32_t>& added) {
+    const Unit& unit = sources_.units[u];
+    colourNumbers(a, unit.tiles[0], paletteOf(u), block_.data());
+    if (unit.mirror != 0) {
+      mirrorBlock(block_.data(), mirrored_.data(), rules_.side, unit.mirror & 1, unit.mirror & 2);
+      std::swap(block_, mirrored_);
+    }
+    blank = blank || isBlank(block_.data(), bytes_);
+    if (blank) entry.palette = 0;
+    std::optional<std::uint32_t> found;
+    if (fixedIndex) {
+      found = placeFixed(a, *fixedIndex, blank, holder);
+      added.push_back(*found);
+    } else if (blank) {
+      ++out_.counts.blank;
+      if (!blankTile_) {
+        blankTile_ = numbers_.one(holder);
+        if (*blankTile_ == rules_.tileNumbers) full(a);
+        out_.tiles.put(*blankTile_, block_.data(), false);
+        added.push_back(*blankTile_);
+      }
+      found = blankTile_;
+    } else if (dedupe != Dedupe::None && (found = out_.tiles.find(block_.data()))) {
+      ++out_.counts.identical;
+    } else if (dedupe == Dedupe::Flips) {
+      for (int flip = 1; flip < 4 && !found; ++flip) {
+        mirrorBlock(block_.data(), mirrored_.data(), rules_.side, flip & 1, flip & 2);
+        if ((found = out_.tiles.find(mirrored_.data()))) {
+          entry.horizontalFlip = flip & 1;
+          entry.verticalFlip = flip & 2;
+          ++out_.counts.mirrored;
+        }
+      }
+    }
+    if (!found) {
+      found = numbers_.one(holder);
+      if (*found == rules_.tileNumbers) full(a);
+      out_.tiles.put(*found, block_.data());
+      added.push_back(*found);
+    }
+    entry.tile = *found;
   }
 
   const LayerRules& rules_;

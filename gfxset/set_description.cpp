@@ -25,6 +25,10 @@ std::vector<std::string> inputFiles(const SetDescription& description) {
       if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
     }
   }
+  for (const TileMapDescription& m : description.tileMaps) {
+    const std::string path = inFolder(description, m.file);
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+  }
   return files;
 }
 

@@ -72,6 +72,9 @@ struct AssetDescription {
   // A colour that is transparent in a true-colour picture whatever its
   // alpha (compared after the colour rule).
   std::optional<ColourWord> transparent;
+  // A tileset: every tile of the picture one entry, numbered row by row as
+  // the Tiled editor numbers them, for the tile maps.
+  bool tiles = false;
   std::string where;                // "game.toml:12", for messages
 };
 
@@ -92,6 +95,23 @@ struct PaletteDescription {
   std::vector<std::string> variants;      // files, at slot + 1, slot + 2, ...
   std::vector<std::string> variantNames;  // for the code; none: from the files' names
   std::string where;                  // "game.toml:12"
+};
+
+// A level drawn in the Tiled editor: one tile layer of a map, made of the
+// tiles of tileset assets, as the words of the sprite strips or of the fix
+// layer that show it.
+struct TileMapDescription {
+  std::string name;
+  std::string file;   // the map, relative to the description's folder
+  std::string layer;  // a tile layer, by name ("group/layer" within groups)
+  Layer target = Layer::Sprite;
+  bool rows = false;      // fix: the words row by row instead of column by column
+  bool screens = false;   // fix: a map larger than the screen cut into screens
+  std::string objects;    // an object layer whose objects go to the code, or none
+  // Tileset assets named for tilesets of the map (by the tileset's file as
+  // the map names it, or its name); others are matched by their pictures.
+  std::vector<std::pair<std::string, std::string>> tilesets;
+  std::string where;  // "game.toml:12"
 };
 
 // How the packer numbers palettes: from `first`, at most `most` of them.
@@ -131,6 +151,7 @@ struct SetDescription {
   std::optional<std::uint32_t> eyecatcherBank;
   std::vector<PaletteDescription> givenPalettes;  // in the description's order
   PaletteRules paletteRules;
+  std::vector<TileMapDescription> tileMaps;       // in the description's order
 };
 
 // The smallest size of a cartridge sprite ROM image, and the largest (2^20 tiles).

@@ -43,6 +43,15 @@ struct UnitMap {
   std::vector<std::vector<MapEntry>> lines;
 };
 
+// A fix tile stored mirrored for a tile map (the fix layer has no flip
+// bits): the entry it mirrors, how (bit 0 left to right, bit 1 top to
+// bottom), and its own entry. The map file does not list them.
+struct MirroredEntry {
+  std::uint32_t unit = 0;
+  std::uint8_t flips = 0;
+  MapEntry entry;
+};
+
 struct AssetMap {
   Layer layer = Layer::Sprite;
   std::string name, picture;
@@ -50,6 +59,7 @@ struct AssetMap {
   int autoAnimation = 0;
   std::vector<AssetData> data;  // for the game's code, in the description's order
   std::vector<UnitMap> units;
+  std::vector<MirroredEntry> mirrored;
 };
 
 // A ROM the tiles were written to: tiles first_tile to first_tile + tiles - 1

@@ -285,13 +285,14 @@ void readAsepriteAsset(const AssetDescription& given, const std::string& label, 
   }
 }
 
-SourceAsset load(const SetDescription& d, const AssetDescription& given, std::vector<std::string>& notes) {
+SourceAsset load(const SetDescription& d, const AssetDescription& given, std::optional<ColourWord> tilesetKey,
+                 std::vector<std::string>& notes) {
   SourceAsset a;
   a.description = &given;
   a.rules = &layerRules(given.layer);
   const LayerRules& rules = *a.rules;
   a.label = given.where + ": " + std::string(rules.name) + " '" + given.name + "'";
-  SourceRows rows(a, given.transparent ? given.transparent : d.paletteRules.transparent);
+  SourceRows rows(a, given.transparent ? given.transparent : tilesetKey ? tilesetKey : d.paletteRules.transparent);
   const std::string path = inFolder(d, given.picture);
   const Result<Bytes> bytes = readRegularFile(path, PictureFileLimit);
   if (!bytes) throw Refusal{a.label + ": " + fileFailure("cannot read picture", path, bytes.failure()).text};
@@ -407,14 +408,27 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::ve
 
 }  // namespace
 
-Result<Sources> loadSources(const SetDescription& d) {
+Result<Sources> loadSources(const SetDescription& d, const SourceExtras& extras) {
   Sources sources;
   try {
     for (const Layer layer : {Layer::Fix, Layer::Sprite}) {
-      for (const AssetDescription& given : d.assets) {
+      for (std::size_t i = 0; i < d.assets.size(); ++i) {
+        const AssetDescription& given = d.assets[i];
         if (given.layer != layer) continue;
-        sources.assets.push_back(load(d, given, sources.notes));
-        cut(sources.assets.back(), sources.units, sources.assets.size() - 1);
+        const std::optional<ColourWord> key = i < extras.keys.size() ? extras.keys[i] : std::nullopt;
+        sources.assets.push_back(load(d, given, key, sources.notes));
+        SourceAsset& a = sources.assets.back();
+        cut(a, sources.units, sources.assets.size() - 1);
+        // The mirrors a tile map needs, of entries the picture has.
+        a.firstMirror = sources.units.size();
+        if (i >= extras.mirrors.size()) continue;
+        for (const auto& [entry, flips] : extras.mirrors[i]) {
+          if (entry >= a.unitCount) continue;
+          Unit mirror = sources.units[a.firstUnit + entry];
+          mirror.mirror = flips;
+          sources.units.push_back(std::move(mirror));
+          a.mirrors.emplace_back(entry, flips);
+        }
       }
     }
   } catch (const Refusal& refusal) {

@@ -23,6 +23,9 @@ struct TileAt {
 struct Unit {
   std::size_t asset = 0;  // into Sources::assets
   std::vector<TileAt> tiles;
+  // A mirror of a fix tile that a tile map shows flipped (the fix layer has
+  // no flip bits): bit 0 left to right, bit 1 top to bottom.
+  std::uint8_t mirror = 0;
 };
 
 // A true-colour pixel that is transparent (alpha below 128), among colour
@@ -45,6 +48,10 @@ struct SourceAsset {
   // held pixels', and the map gives them in the picture's own.
   TileAt origin;
   std::size_t firstUnit = 0, unitCount = 0;  // its units, in the map's order
+  // Mirrored tiles the tile maps need, after its units: each the entry it
+  // mirrors and how.
+  std::size_t firstMirror = 0;
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> mirrors;
   // What the picture's file adds for the game's code after the description's
   // data: an Aseprite file's animations and slices.
   std::vector<AssetData> data;
@@ -61,9 +68,17 @@ struct Sources {
   bool isFix(const Unit& unit) const { return assets[unit.asset].rules->layer == Layer::Fix; }
 };
 
+// What the tile maps add to their tileset assets, by the description's
+// index of the asset: the mirrors of fix tiles they show flipped, and the
+// colour a tileset of the map names transparent.
+struct SourceExtras {
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> mirrors;
+  std::vector<std::optional<ColourWord>> keys;
+};
+
 // Reads every asset's picture and cuts it into units: frames (or cells) row
 // by row; a frame's tiles strip by strip (each top to bottom), a cell's row
 // by row; an auto-animation's frames as the phases of one frame.
-Result<Sources> loadSources(const SetDescription& description);
+Result<Sources> loadSources(const SetDescription& description, const SourceExtras& extras = {});
 
 }  // namespace kit
