@@ -7,6 +7,7 @@
 #include "formats/palette.h"
 #include "gfxset/palettes.h"
 #include "gfxset/sources.h"
+#include "gfxset/tile_maps.h"
 #include "platform/platform.h"
 
 namespace kit {
@@ -66,7 +67,10 @@ std::string rootFor(const SetDescription& d) {
 
 Result<BuiltSet> buildSet(const SetDescription& d) {
   BuiltSet out;
-  Result<Sources> sources = loadSources(d);
+  SourceExtras extras;
+  const Result<std::vector<LoadedTileMap>> tileMaps = loadTileMaps(d, extras);
+  if (!tileMaps) return tileMaps.failure();
+  Result<Sources> sources = loadSources(d, extras);
   if (!sources) return sources.failure();
   out.notes = std::move(sources->notes);
   const Result<std::vector<GivenPalette>> given = loadGivenPalettes(d);
@@ -80,6 +84,23 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
     Result<PlacedLayer> placed = placeLayer(rules, d, *sources, *colours, *palettes);
     if (!placed) return placed.failure();
     layers.push_back(std::move(*placed));
+  }
+  // The tile maps' words, from their tilesets' entries; a tile they name
+  // (the blank tile of an empty cell) is one the ROMs must hold.
+  std::vector<const AssetMap*> assetMaps(d.assets.size(), nullptr);
+  for (std::size_t i = 0; i < d.assets.size(); ++i) {
+    for (const AssetMap& m : layers[static_cast<std::size_t>(d.assets[i].layer)].maps) {
+      if (m.name == d.assets[i].name) assetMaps[i] = &m;
+    }
+  }
+  Result<std::vector<TileMapWords>> mapWords = tileMapWords(d, *tileMaps, assetMaps, out.notes);
+  if (!mapWords) return mapWords.failure();
+  for (const TileMapWords& m : *mapWords) {
+    const std::size_t step = m.target == Layer::Sprite ? 2 : 1;
+    PlacedLayer& layer = layers[static_cast<std::size_t>(m.target)];
+    for (std::size_t i = 0; i + step <= m.words.size(); i += step) {
+      layer.tilesUsed = std::max(layer.tilesUsed, entryOfWords(m.target, &m.words[i]).tile + 1);
+    }
   }
   for (const RomOutput& output : d.roms) {
     Result<BuiltRom> rom = romOf(output, layers[static_cast<std::size_t>(output.kind->layer)], d);
@@ -109,6 +130,7 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   for (const BuiltRom& rom : out.roms) {
     for (const RomPart& part : rom.parts) map.roms.push_back({rom.kind, part.names, part.firstTile, part.tiles});
   }
+  map.tileMaps = std::move(*mapWords);
   for (PlacedLayer& layer : layers) {
     out.counts[static_cast<std::size_t>(&layer - layers.data())] = layer.counts;
     for (AssetMap& asset : layer.maps) map.assets.push_back(std::move(asset));

@@ -46,7 +46,7 @@ class Painter {
             const MapEntry& e = unit.lines[l][i];
             std::uint32_t tile = e.tile;
             if (e.autoAnimation) tile = (tile & ~std::uint32_t(e.autoAnimation - 1)) | static_cast<std::uint32_t>(k);
-            decode(asset, tile, block.data());
+            decode(asset.layer, std::string(layerRules(asset.layer).name) + " '" + asset.name + "'", tile, block.data());
             mirrorBlock(block.data(), mirrored.data(), side, e.horizontalFlip, e.verticalFlip);
             const std::size_t across = rules.stripsFirst ? l : i, down = rules.stripsFirst ? i : l;
             put(mirrored.data(), side, places[k][0] + static_cast<std::int64_t>(across) * side,
@@ -57,21 +57,37 @@ class Painter {
     }
   }
 
+  // A tile map: each cell's tile through its words, at its place.
+  void paint(const TileMapWords& m, std::int64_t top) {
+    const LayerRules& rules = layerRules(m.target);
+    const int side = rules.side;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(side * side)), mirrored(block.size());
+    for (std::int32_t y = 0; y < m.height; ++y) {
+      for (std::int32_t x = 0; x < m.width; ++x) {
+        const MapEntry e = entryOfWords(m.target, &m.words[tileMapWordOf(m, x, y)]);
+        decode(m.target, "tilemap '" + m.name + "'", e.tile, block.data());
+        mirrorBlock(block.data(), mirrored.data(), side, e.horizontalFlip, e.verticalFlip);
+        put(mirrored.data(), side, std::int64_t{x} * side, top + std::int64_t{y} * side, drawnWith_[e.palette]);
+      }
+    }
+  }
+
  private:
-  // The colour numbers of a tile of the asset's layer, from the ROM that holds it.
-  void decode(const AssetMap& asset, std::uint32_t tile, std::uint8_t* block) const {
+  // The colour numbers of a tile of the layer, from the ROM that holds it;
+  // `who` uses it: "sprite 'hero'", "tilemap 'level1'".
+  void decode(Layer layer, const std::string& who, std::uint32_t tile, std::uint8_t* block) const {
     const LoadedRom* holder = nullptr;
     std::uint64_t held = 0;
     for (const LoadedRom& rom : roms_) {
-      if (rom.map->kind->layer != asset.layer) continue;
+      if (rom.map->kind->layer != layer) continue;
       held += rom.tiles;
       if (tile >= rom.map->firstTile && tile - rom.map->firstTile < rom.tiles) holder = &rom;
     }
-    const LayerRules& rules = layerRules(asset.layer);
+    const LayerRules& rules = layerRules(layer);
     if (holder == nullptr) {
-      const std::string uses = std::string(rules.name) + " '" + asset.name + "' uses tile " + std::to_string(tile);
+      const std::string uses = who + " uses tile " + std::to_string(tile);
       const auto ofLayer = std::find_if(roms_.begin(), roms_.end(),
-                                        [&](const LoadedRom& rom) { return rom.map->kind->layer == asset.layer; });
+                                        [&](const LoadedRom& rom) { return rom.map->kind->layer == layer; });
       if (ofLayer == roms_.end()) throw Failed{uses + ", and the map names no ROM of " + std::string(rules.plural)};
       throw Failed{uses + "; the " + std::string(ofLayer->map->kind->whole) + " holds " + std::to_string(held)};
     }
@@ -172,8 +188,14 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
   for (const AssetMap& a : map.assets) {
     if (only.empty() || a.name == only) drawn.push_back(&a);
   }
-  if (drawn.empty()) {
-    throw Failed{only.empty() ? "'" + mapName + "' maps no asset" : "'" + mapName + "' has no asset '" + only + "'"};
+  std::vector<const TileMapWords*> drawnMaps;
+  for (const TileMapWords& m : map.tileMaps) {
+    if (only.empty() || m.name == only) drawnMaps.push_back(&m);
+  }
+  if (drawn.empty() && drawnMaps.empty()) {
+    throw Failed{only.empty() ? "'" + mapName + "' maps no asset"
+                              : "'" + mapName + "' has no asset " + (map.tileMaps.empty() ? "" : "or tile map ") +
+                                    "'" + only + "'"};
   }
 
   DrawnSet out;
@@ -191,7 +213,9 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
   // The ROMs of the layers drawn.
   std::vector<LoadedRom> roms;
   for (const RomMap& rom : map.roms) {
-    if (std::none_of(drawn.begin(), drawn.end(), [&](const AssetMap* a) { return a->layer == rom.kind->layer; })) {
+    if (std::none_of(drawn.begin(), drawn.end(), [&](const AssetMap* a) { return a->layer == rom.kind->layer; }) &&
+        std::none_of(drawnMaps.begin(), drawnMaps.end(),
+                     [&](const TileMapWords* m) { return m->target == rom.kind->layer; })) {
       continue;
     }
     LoadedRom loaded{&rom, {}, 0};
@@ -218,6 +242,13 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
     width = std::max(width, size[0]);
     height += size[1];
   }
+  // Then the tile maps, each its cells' size.
+  for (const TileMapWords* m : drawnMaps) {
+    const std::int64_t side = layerRules(m->target).side;
+    tops.push_back(height);
+    width = std::max(width, m->width * side);
+    height += m->height * side;
+  }
   if (width == 0 || height == 0) throw Failed{"the assets drawn are empty"};
   if (width * height > MaxPicturePixels) throw Failed{tooLargeReason(width, height, MaxPicturePixels)};
   out.width = static_cast<std::uint32_t>(width);
@@ -226,6 +257,7 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
   const std::vector<std::size_t> drawnWith = paletteSwaps(map, mapName, variant);
   Painter painter(palettes, drawnWith, roms, out);
   for (std::size_t i = 0; i < drawn.size(); ++i) painter.paint(*drawn[i], tops[i]);
+  for (std::size_t i = 0; i < drawnMaps.size(); ++i) painter.paint(*drawnMaps[i], tops[drawn.size() + i]);
   return out;
 }
 

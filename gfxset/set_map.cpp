@@ -111,6 +111,34 @@ void writeAsset(std::string& out, const AssetMap& a) {
   out += '}';
 }
 
+void writeTileMap(std::string& out, const TileMapWords& m) {
+  out += "{\"name\": " + quoted(m.name) + ", \"file\": " + quoted(m.file) + ", \"layer\": " + quoted(m.layer) +
+         ", \"target\": " + (m.target == Layer::Sprite ? "\"sprites\"" : "\"fix\"") +
+         ", \"width\": " + std::to_string(m.width) + ", \"height\": " + std::to_string(m.height);
+  if (m.target == Layer::Fix) {
+    out += std::string(", \"order\": ") + (m.rows ? "\"rows\"" : "\"columns\"");
+    if (m.screensAcross) {
+      out += ", \"screens\": [" + std::to_string(m.screensAcross) + ", " + std::to_string(m.screensDown) + "]";
+    }
+  }
+  out += ",\n      \"words\": ";
+  list(out, m.words, [&](std::uint16_t w) { out += std::to_string(w); });
+  if (!m.objects.empty()) {
+    out += ",\n      \"objects\": ";
+    lines(out, m.objects, "        ", [](std::string& o, const MapObject& object) {
+      o += "{\"name\": " + quoted(object.name) + ", \"type\": " + quoted(object.type) + ", \"x\": " +
+           std::to_string(object.x) + ", \"y\": " + std::to_string(object.y) + ", \"width\": " +
+           std::to_string(object.width) + ", \"height\": " + std::to_string(object.height) + ", \"properties\": ";
+      list(o, object.properties, [&](const MapProperty& p) {
+        o += "{\"name\": " + quoted(p.name) + ", " +
+             (p.text ? "\"text\": " + quoted(p.value) : "\"number\": " + std::to_string(p.number)) + "}";
+      });
+      o += '}';
+    });
+  }
+  out += '}';
+}
+
 void writeRom(std::string& out, const RomMap& rom) {
   out += "{\"kind\": " + quoted(std::string(rom.kind->name)) + ", \"files\": ";
   list(out, rom.files, [&](const std::string& file) { out += quoted(file); });
@@ -281,6 +309,65 @@ AssetMap asset(Layer layer, const json& a, const std::string& path) {
   return out;
 }
 
+TileMapWords tileMap(const json& t, const std::string& path) {
+  TileMapWords m;
+  m.name = text(t, path, "name");
+  m.file = text(t, path, "file");
+  m.layer = text(t, path, "layer");
+  const std::string target = text(t, path, "target");
+  if (target != "sprites" && target != "fix") refuse(at(path, "target"), "not \"sprites\" or \"fix\"");
+  m.target = target == "fix" ? Layer::Fix : Layer::Sprite;
+  m.width = static_cast<std::int32_t>(number(t, path, "width", 0, MostPlace));
+  m.height = static_cast<std::int32_t>(number(t, path, "height", 0, MostPlace));
+  std::int64_t cells = std::int64_t{m.width} * m.height;
+  if (m.target == Layer::Fix) {
+    m.rows = t.contains("order") && text(t, path, "order") == "rows";
+    if (t.contains("screens")) {
+      const json& screens = array(t, path, "screens");
+      if (screens.size() != 2) refuse(at(path, "screens"), "not [across, down]");
+      m.screensAcross = static_cast<std::int32_t>(whole(screens[0], at(path, "screens"), 1, MostPlace));
+      m.screensDown = static_cast<std::int32_t>(whole(screens[1], at(path, "screens"), 1, MostPlace));
+      cells = std::int64_t{m.screensAcross} * m.screensDown * FixScreenWidth * FixScreenHeight;
+    }
+  }
+  const json& words = array(t, path, "words");
+  const std::int64_t expected = cells * (m.target == Layer::Sprite ? 2 : 1);
+  if (static_cast<std::int64_t>(words.size()) != expected) {
+    refuse(at(path, "words"), counted(words.size(), "word") + ", and the map's cells take " + std::to_string(expected));
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    m.words.push_back(static_cast<std::uint16_t>(whole(words[i], item(at(path, "words"), i), 0, 65535)));
+  }
+  if (t.contains("objects")) {
+    const json& objects = array(t, path, "objects");
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const std::string o = item(at(path, "objects"), i);
+      MapObject object;
+      object.name = text(objects[i], o, "name");
+      object.type = text(objects[i], o, "type");
+      object.x = static_cast<std::int32_t>(number(objects[i], o, "x", INT32_MIN, INT32_MAX));
+      object.y = static_cast<std::int32_t>(number(objects[i], o, "y", INT32_MIN, INT32_MAX));
+      object.width = static_cast<std::int32_t>(number(objects[i], o, "width", INT32_MIN, INT32_MAX));
+      object.height = static_cast<std::int32_t>(number(objects[i], o, "height", INT32_MIN, INT32_MAX));
+      const json& properties = array(objects[i], o, "properties");
+      for (std::size_t k = 0; k < properties.size(); ++k) {
+        const std::string pp = item(at(o, "properties"), k);
+        MapProperty p;
+        p.name = text(properties[k], pp, "name");
+        p.text = properties[k].contains("text");
+        if (p.text) {
+          p.value = text(properties[k], pp, "text");
+        } else {
+          p.number = number(properties[k], pp, "number", INT64_MIN, INT64_MAX);
+        }
+        object.properties.push_back(std::move(p));
+      }
+      m.objects.push_back(std::move(object));
+    }
+  }
+  return m;
+}
+
 RomMap rom(const json& r, const std::string& path) {
   RomMap out;
   const std::string kind = text(r, path, "kind");
@@ -337,6 +424,17 @@ MapEntry entryOfWords(Layer layer, const std::uint16_t* words) {
   return {s.tile, s.palette, s.horizontalFlip, s.verticalFlip, s.autoAnimation};
 }
 
+std::size_t tileMapWordOf(const TileMapWords& m, std::int32_t x, std::int32_t y) {
+  const auto ux = static_cast<std::size_t>(x), uy = static_cast<std::size_t>(y);
+  if (m.target == Layer::Sprite) return 2 * (ux * static_cast<std::size_t>(m.height) + uy);
+  if (m.screensAcross == 0) {
+    return m.rows ? uy * static_cast<std::size_t>(m.width) + ux : ux * static_cast<std::size_t>(m.height) + uy;
+  }
+  const std::size_t w = FixScreenWidth, h = FixScreenHeight;
+  const std::size_t screen = (uy / h) * static_cast<std::size_t>(m.screensAcross) + ux / w;
+  return screen * w * h + (m.rows ? (uy % h) * w + ux % w : (ux % w) * h + uy % h);
+}
+
 std::string setMapJson(const SetMap& map) {
   std::string out = "{\n  \"version\": 2,\n  \"root\": " + quoted(map.root) + ",\n";
   out += "  \"palettes\": {\"file\": " + quoted(map.palettes) + ", \"count\": " + std::to_string(map.paletteCount);
@@ -354,6 +452,10 @@ std::string setMapJson(const SetMap& map) {
     }
     out += std::string(",\n  \"") + keysOf(rules.layer).list + "\": ";
     lines(out, assets, "    ", writeAsset);
+  }
+  if (!map.tileMaps.empty()) {
+    out += ",\n  \"tilemaps\": ";
+    lines(out, map.tileMaps, "    ", writeTileMap);
   }
   out += "\n}\n";
   return out;
@@ -402,6 +504,10 @@ Result<SetMap> parseSetMap(std::string_view source) {
       for (std::size_t i = 0; i < assets.size(); ++i) {
         map.assets.push_back(asset(rules.layer, assets[i], item(key, i)));
       }
+    }
+    if (doc.contains("tilemaps")) {
+      const json& maps = array(doc, "", "tilemaps");
+      for (std::size_t i = 0; i < maps.size(); ++i) map.tileMaps.push_back(tileMap(maps[i], item("tilemaps", i)));
     }
   } catch (const Mistake& mistake) {
     return Failure{mistake.text};

@@ -71,6 +71,47 @@ struct RomMap {
   std::uint32_t tiles = 0;
 };
 
+// A custom property of a tile map's object: a whole number or a text.
+struct MapProperty {
+  std::string name;
+  bool text = false;
+  std::int64_t number = 0;
+  std::string value;
+  friend bool operator==(const MapProperty&, const MapProperty&) = default;
+};
+
+// An object of a tile map's object layer: its top left corner and its size
+// in whole pixels.
+struct MapObject {
+  std::string name, type;
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  std::vector<MapProperty> properties;
+  friend bool operator==(const MapObject&, const MapObject&) = default;
+};
+
+// The fix layer's screen: 40 columns of 32 cells.
+inline constexpr std::int32_t FixScreenWidth = 40;
+inline constexpr std::int32_t FixScreenHeight = 32;
+
+// A tile map as the words that show it: for sprites a word pair per cell,
+// column by column (each column a strip, in blocks of at most 32 cells from
+// the top); for the fix layer a word per cell, column by column as the fix
+// layer's memory holds them, or row by row, screen after screen when cut.
+struct TileMapWords {
+  std::string name;
+  std::string file, layer;  // the map, relative to the root, and its layer
+  Layer target = Layer::Sprite;
+  std::int32_t width = 0, height = 0;  // the map's cells across and down
+  bool rows = false;
+  std::int32_t screensAcross = 0, screensDown = 0;  // 0: not cut into screens
+  std::vector<std::uint16_t> words;
+  std::vector<MapObject> objects;
+  friend bool operator==(const TileMapWords&, const TileMapWords&) = default;
+};
+
+// Where the words of cell (x, y) of a tile map begin among its words.
+std::size_t tileMapWordOf(const TileMapWords& m, std::int32_t x, std::int32_t y);
+
 // A palette that the description names, at its number, and its variants
 // at theirs.
 struct NamedPalette {
@@ -92,6 +133,7 @@ struct SetMap {
   std::vector<NamedPalette> namedPalettes;
   std::vector<RomMap> roms;
   std::vector<AssetMap> assets;  // the sprites, then the fix assets
+  std::vector<TileMapWords> tileMaps;
 };
 
 // The map as JSON (version 2): one line per frame or cell.

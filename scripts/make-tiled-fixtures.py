@@ -40,12 +40,16 @@ def png(width, height, rgb):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-# Tile t of a picture: colour (40t, 255 - 30t, 9 (x + y)) with a mark in its
-# top left corner, so that every tile and every mirror of it is another.
+# Tile t of a picture: colour (40t, 255 - 30t, 32 ((x + y) mod 8)) with a
+# mark in its top left corner, so that every tile and every mirror of it is
+# another, and magenta where x - y + t is a multiple of 7 (the colour the
+# tileset "extra" names transparent): 10 colours a tile.
 def tile_colour(t, x, y):
     if x < 3 and y < 2:
         return (255, 255, 255)
-    return ((40 * t) % 256, (255 - 30 * t) % 256, (9 * (x + y)) % 256)
+    if (x - y + t) % 7 == 0:
+        return (255, 0, 255)
+    return ((40 * t) % 256, (255 - 30 * t) % 256, 32 * ((x + y) % 8))
 
 
 def sheet(across, down):

@@ -123,6 +123,59 @@ std::vector<Constant> dataConstants(const AssetMap& map) {
   return c;
 }
 
+// A property's name for code: every character but letters and digits made
+// '_', and a name that begins with a digit given one before it.
+std::string propertyName(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    out += word ? c : '_';
+  }
+  if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out.insert(out.begin(), '_');
+  return out;
+}
+
+// A tile map's numbers for both languages.
+std::vector<Constant> tileMapConstants(const TileMapWords& m) {
+  const std::string n = upperCase(m.name);
+  std::vector<Constant> c = {
+      {n + "_WIDTH", m.width, "cells across"},
+      {n + "_HEIGHT", m.height, "cells down"},
+      {n + "_WORD_COUNT", static_cast<std::int64_t>(m.words.size()), "words"},
+  };
+  if (m.screensAcross) {
+    c.push_back({n + "_SCREENS_ACROSS", m.screensAcross, "screens of 40 x 32 cells across"});
+    c.push_back({n + "_SCREENS_DOWN", m.screensDown, "screens down"});
+  }
+  if (!m.objects.empty()) c.push_back({n + "_OBJECT_COUNT", static_cast<std::int64_t>(m.objects.size()), "objects"});
+  for (std::size_t i = 0; i < m.objects.size(); ++i) {
+    for (const MapProperty& p : m.objects[i].properties) {
+      if (!p.text) {
+        c.push_back({n + "_OBJECT" + std::to_string(i) + "_" + upperCase(propertyName(p.name)), p.number,
+                     "object '" + commentText(m.objects[i].name) + "'"});
+      }
+    }
+  }
+  return c;
+}
+
+// What a tile map's words are, for the comment above them.
+std::string tileMapAbout(const TileMapWords& m) {
+  const std::string source = commentText(m.file) + ", layer '" + commentText(m.layer) + "'";
+  if (m.target == Layer::Sprite) {
+    return "tilemap " + m.name + ": " + source +
+           "; sprite strips: a word pair per cell, column by column, each from the top";
+  }
+  return "tilemap " + m.name + ": " + source + "; the fix layer: a word per cell, " +
+         (m.rows ? "row by row" : "column by column") + (m.screensAcross ? ", screen after screen" : "");
+}
+
+// Whether the description makes the asset a tileset.
+bool isTileset(const Description& d, const AssetMap& map) {
+  return std::any_of(d.set.assets.begin(), d.set.assets.end(),
+                     [&](const AssetDescription& a) { return a.tiles && a.name == map.name && a.layer == map.layer; });
+}
+
 // How the code speaks of each layer's assets.
 struct LayerWords {
   const char* rom;         // "the sprite ROM"
@@ -249,7 +302,10 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
     for (const Constant& c : constants(map, s)) out += l.constant(c);
     for (const Constant& c : dataConstants(map)) out += l.constant(c);
     out += assemblyData(l, map);
-    if (sprite) {
+    if (isTileset(d, map)) {
+      out += map.name + "_tiles" + l.label + "\n";
+      for (const UnitMap& tile : map.units) out += lines(l, unitWords(map.layer, tile));
+    } else if (sprite) {
       out += map.name + "_palettes" + l.label + "\n";
       out += lines(l, std::vector<unsigned>(s.palettes.begin(), s.palettes.end()));
       for (std::size_t f = 0; f < map.units.size(); ++f) {
@@ -260,6 +316,37 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
       out += map.name + "_cells" + l.label + "\n";
       for (const UnitMap& cell : map.units) out += lines(l, unitWords(map.layer, cell));
     }
+  }
+  for (const TileMapWords& m : set.map.tileMaps) {
+    out += "\n" + l.comment + " " + tileMapAbout(m) + l.commentEnd + "\n";
+    for (const Constant& c : tileMapConstants(m)) out += l.constant(c);
+    out += m.name + "_words" + l.label + "\n";
+    out += lines(l, std::vector<unsigned>(m.words.begin(), m.words.end()));
+    if (m.objects.empty()) continue;
+    // Each object: x, y, width and height, then its name, type and texts.
+    out += m.name + "_objects" + l.label + "  " + l.comment + " x, y, width, height of each" + l.commentEnd + "\n";
+    for (const MapObject& o : m.objects) {
+      out += "    " + std::string(l.motorola ? "dc.w" : ".word") + " " + std::to_string(o.x) + ", " +
+             std::to_string(o.y) + ", " + std::to_string(o.width) + ", " + std::to_string(o.height) + "\n";
+    }
+    AssetMap texts;
+    texts.name = m.name;
+    for (std::size_t i = 0; i < m.objects.size(); ++i) {
+      const std::string object = "object" + std::to_string(i) + "_";
+      const auto text = [&](const std::string& key, const std::string& value) {
+        AssetData d;
+        d.key = object + key;
+        d.kind = AssetData::Kind::Text;
+        d.text = value;
+        texts.data.push_back(std::move(d));
+      };
+      text("name", m.objects[i].name);
+      text("type", m.objects[i].type);
+      for (const MapProperty& p : m.objects[i].properties) {
+        if (p.text) text(propertyName(p.name), p.value);
+      }
+    }
+    out += assemblyData(l, texts);
   }
   return out;
 }
@@ -321,7 +408,21 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
     const AssetMap& map = set.map.assets[a];
     const AssetPlacement& s = set.assets[a];
-    if (map.layer == Layer::Sprite) {
+    if (isTileset(d, map)) {
+      const bool sprite = map.layer == Layer::Sprite;
+      out += std::string("\n/* ") + (sprite ? "sprite" : "fix") + " tileset " + map.name + ": " +
+             commentText(map.picture) + "; each tile's " + (sprite ? "word pair" : "word") + ", row by row */\n";
+      for (const Constant& c : constants(map, s)) out += cConstant(c);
+      for (const Constant& c : dataConstants(map)) out += cConstant(c);
+      out += cData(map);
+      out += "static const uint16_t " + map.name + "_tiles[" + std::to_string(map.units.size()) + "]" +
+             (sprite ? "[2]" : "") + " = {\n";
+      for (const UnitMap& tile : map.units) {
+        const std::vector<unsigned> words = unitWords(map.layer, tile);
+        out += sprite ? "  {" + cList(words, 4, "") + "},\n" : cList(words, 4, "  ") + ",\n";
+      }
+      out += "};\n";
+    } else if (map.layer == Layer::Sprite) {
       out += "\n/* sprite " + map.name + ": " + commentText(map.picture) +
              "; each frame a word pair per tile, strip by strip */\n";
       for (const Constant& c : constants(map, s)) out += cConstant(c);
@@ -349,6 +450,34 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
              std::to_string(perCell) + "] = {\n";
       for (const UnitMap& cell : map.units) out += "  {" + cList(unitWords(map.layer, cell), 4, "") + "},\n";
       out += "};\n";
+    }
+  }
+  const bool objects = std::any_of(set.map.tileMaps.begin(), set.map.tileMaps.end(),
+                                  [](const TileMapWords& m) { return !m.objects.empty(); });
+  if (objects) {
+    out += "\n/* An object of a tile map: its name and type, its top left corner and its size in pixels. */\n"
+           "typedef struct {\n  const char* name;\n  const char* type;\n  int16_t x, y, width, height;\n} "
+           "gfx_map_object;\n";
+  }
+  for (const TileMapWords& m : set.map.tileMaps) {
+    out += "\n/* " + tileMapAbout(m) + " */\n";
+    for (const Constant& c : tileMapConstants(m)) out += cConstant(c);
+    out += "static const uint16_t " + m.name + "_words[" + std::to_string(m.words.size()) + "] = {\n" +
+           cList(std::vector<unsigned>(m.words.begin(), m.words.end()), 4, "  ") + "};\n";
+    if (m.objects.empty()) continue;
+    out += "static const gfx_map_object " + m.name + "_objects[" + std::to_string(m.objects.size()) + "] = {\n";
+    for (const MapObject& o : m.objects) {
+      out += "  {" + cString(o.name) + ", " + cString(o.type) + ", " + std::to_string(o.x) + ", " +
+             std::to_string(o.y) + ", " + std::to_string(o.width) + ", " + std::to_string(o.height) + "},\n";
+    }
+    out += "};\n";
+    for (std::size_t i = 0; i < m.objects.size(); ++i) {
+      for (const MapProperty& p : m.objects[i].properties) {
+        if (p.text) {
+          out += "static const char " + m.name + "_object" + std::to_string(i) + "_" + propertyName(p.name) +
+                 "[] = " + cString(p.value) + ";\n";
+        }
+      }
     }
   }
   out += "\n#endif\n";
@@ -424,7 +553,9 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
     own(n + "_WIDTH", "width");
     own(n + "_HEIGHT", "height");
     if (a.autoAnimation) own(n + "_PHASES", "phases");
-    if (a.layer == Layer::Sprite) {
+    if (a.tiles) {
+      own(a.name + "_tiles", "tiles");
+    } else if (a.layer == Layer::Sprite) {
       own(a.name + "_palettes", "palettes");
       own(a.name + "_frames", "frames");
       const std::string prefix = a.name + "_frame";
@@ -454,6 +585,46 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
         take(n + "_" + upperCase(data.key) + "_COUNT", thing, what, dataAt, rename);
       }
       if (data.kind != AssetData::Kind::Number) take(a.name + "_" + data.key, thing, what, dataAt, rename);
+    }
+  }
+  if (std::any_of(d.set.tileMaps.begin(), d.set.tileMaps.end(), [](const TileMapDescription& m) { return !m.objects.empty(); })) {
+    take("gfx_map_object", "", "the type of the tile maps' objects", "", "");
+  }
+  for (std::size_t i = 0; i < d.set.tileMaps.size(); ++i) {
+    const TileMapDescription& m = d.set.tileMaps[i];
+    const std::string label = "tilemap '" + m.name + "'";
+    const std::string at = m.where + ": " + label;
+    const std::string n = upperCase(m.name);
+    const auto own = [&](const std::string& symbol, const std::string& thing) {
+      take(symbol, "its " + thing, label + "'s " + thing, at, "give the tile map another name");
+    };
+    own(n + "_WIDTH", "width");
+    own(n + "_HEIGHT", "height");
+    own(n + "_WORD_COUNT", "count of words");
+    own(m.name + "_words", "words");
+    if (m.screens) {
+      own(n + "_SCREENS_ACROSS", "screens across");
+      own(n + "_SCREENS_DOWN", "screens down");
+    }
+    if (!m.objects.empty()) {
+      own(n + "_OBJECT_COUNT", "count of objects");
+      own(m.name + "_objects", "objects");
+    }
+    // With the built set, every object's names and properties.
+    if (set == nullptr || i >= set->map.tileMaps.size()) continue;
+    const TileMapWords& built = set->map.tileMaps[i];
+    for (std::size_t o = 0; o < built.objects.size(); ++o) {
+      const std::string object = "object" + std::to_string(o);
+      const std::string what = "object " + std::to_string(o) + " ('" + built.objects[o].name + "')";
+      const std::string rename = "rename the property in Tiled";
+      take(m.name + "_" + object + "_name", "the name of its " + what, label + "'s " + what, at, rename);
+      take(m.name + "_" + object + "_type", "the type of its " + what, label + "'s " + what, at, rename);
+      for (const MapProperty& p : built.objects[o].properties) {
+        const std::string symbol = p.text ? m.name + "_" + object + "_" + propertyName(p.name)
+                                          : n + "_" + upperCase(object) + "_" + upperCase(propertyName(p.name));
+        take(symbol, "the property '" + p.name + "' of its " + what, label + "'s property '" + p.name + "'", at,
+             rename);
+      }
     }
   }
   if (clash) return *clash;

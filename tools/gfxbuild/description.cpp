@@ -159,10 +159,10 @@ struct AssetKeys {
 const AssetKeys AssetTable[2] = {
     {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
      {"name", "picture", "frame_width", "frame_height", "rect", "margin", "spacing", "pad", "dedupe", "autoanim",
-      "first_tile", "tile_order", "data", "layers", "tag", "tags", "palette", "palette_group", "transparent"}},
+      "first_tile", "tile_order", "data", "layers", "tag", "tags", "palette", "palette_group", "transparent", "kind"}},
     {Layer::Fix, "fix", "cell_width", "cell_height", 8,
      {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile", "data",
-      "layers", "tag", "palette", "palette_group", "transparent"}},
+      "layers", "tag", "palette", "palette_group", "transparent", "kind"}},
 };
 
 // "auto", a number of bytes, or a number with K or M.
@@ -326,7 +326,9 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   if (output == nullptr) reader.refuse(root.get("output"), "output", "missing: the [output] table names the files");
   std::vector<const char*> known;
   std::vector<std::string> keys;
-  for (const OutputRow& row : OutputTable) keys.emplace_back(row.key);
+  for (const OutputRow& row : OutputTable) {
+    if (row.inOutput) keys.emplace_back(row.key);
+  }
   for (const std::string& key : keys) known.push_back(key.c_str());
   known.push_back("asm_syntax");
   known.push_back("sprite_image_size");
@@ -334,6 +336,11 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   reader.onlyKeys(*output, "output.", known);
   for (const OutputRow& row : OutputTable) {
     const std::string key(row.key);
+    if (!row.inOutput) {
+      d.outputs.emplace_back();
+      d.outputPlaces.emplace_back();
+      continue;
+    }
     d.outputs.push_back(reader.text(*output, "output.", key.c_str(), row.required));
     d.outputPlaces.push_back(reader.place(output->get(key)));
     // A name that ends in a separator names a folder.
@@ -484,6 +491,17 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
   }
   a.unitWidth = reader.side(t, path, keys.width, rules.side, keys.defaultSide, a.pad);
   a.unitHeight = reader.side(t, path, keys.height, rules.side, keys.defaultSide, a.pad);
+  // A tileset: every tile one entry, for the tile maps.
+  const std::string kind = reader.text(t, path, "kind", false);
+  if (kind == "tiles") {
+    a.tiles = true;
+    for (const char* key : {keys.width, keys.height, "autoanim"}) {
+      if (t.get(key) != nullptr) reader.refuse(t.get(key), path + key, "a tileset's entries are single tiles");
+    }
+    a.unitWidth = a.unitHeight = rules.side;
+  } else if (!kind.empty() && kind != "frames") {
+    reader.refuse(t.get("kind"), path + "kind", "must be \"frames\" (the default) or \"tiles\" (a tileset for tile maps)");
+  }
   if (auto rect = reader.numbers(t, path, "rect", 4, "[x, y, width, height]")) {
     if ((*rect)[2] == 0 || (*rect)[3] == 0) reader.refuse(t.get("rect"), path + "rect", "has no pixel in it");
     a.rect = PixelRect{(*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]};
@@ -723,6 +741,79 @@ void readPalettes(const Reader& reader, const toml::table& root, Description& d)
   }
 }
 
+// [[tilemap]]: levels drawn in the Tiled editor.
+void readTileMaps(const Reader& reader, const toml::table& root, Description& d, std::set<std::string>& names) {
+  const toml::node* node = root.get("tilemap");
+  if (node == nullptr) return;
+  const toml::array* list = node->as_array();
+  if (list == nullptr || !list->is_array_of_tables()) {
+    reader.refuse(node, "tilemap", "must be a list of tables: write each as [[tilemap]]");
+  }
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const toml::table& t = *list->get(i)->as_table();
+    const std::string path = "tilemap[" + std::to_string(i + 1) + "].";
+    reader.onlyKeys(t, path, {"name", "file", "layer", "target", "order", "screens", "objects", "tilesets", "words"});
+    TileMapDescription m;
+    m.where = reader.where(t);
+    m.name = reader.text(t, path, "name", true);
+    if (!isIdentifier(m.name)) {
+      reader.refuse(t.get("name"), path + "name", "must be a name for code: letters, digits and _, not beginning with a digit");
+    }
+    if (!names.insert(upperCase(m.name)).second) {
+      reader.refuse(t.get("name"), path + "name", "'" + m.name + "' names two assets or tile maps (names ignore case)");
+    }
+    m.file = reader.text(t, path, "file", true);
+    m.layer = reader.text(t, path, "layer", true);
+    const std::string target = reader.text(t, path, "target", true);
+    if (target == "fix") {
+      m.target = Layer::Fix;
+    } else if (target != "sprites") {
+      reader.refuse(t.get("target"), path + "target", "must be \"sprites\" (strips of 16x16 tiles) or \"fix\" (8x8 tiles)");
+    }
+    const std::string order = reader.text(t, path, "order", false);
+    if (!order.empty()) {
+      if (m.target != Layer::Fix) reader.refuse(t.get("order"), path + "order", "a sprite map's words go strip by strip");
+      if (order == "rows") {
+        m.rows = true;
+      } else if (order != "columns") {
+        reader.refuse(t.get("order"), path + "order", "must be \"columns\" (the default, as the fix layer's memory) or \"rows\"");
+      }
+    }
+    if (const toml::node* screens = t.get("screens")) {
+      if (!screens->is_boolean()) reader.refuse(screens, path + "screens", "must be true or false");
+      if (m.target != Layer::Fix) reader.refuse(screens, path + "screens", "cuts a fix map into screens of 40 x 32");
+      m.screens = screens->as_boolean()->get();
+    }
+    m.objects = reader.text(t, path, "objects", false);
+    if (const toml::node* tilesets = t.get("tilesets")) {
+      const toml::table* table = tilesets->as_table();
+      if (table == nullptr) {
+        reader.refuse(tilesets, path + "tilesets", "must be a table: tilesets = { \"country.tsx\" = \"country\" }");
+      }
+      for (const auto& [key, value] : *table) {
+        const auto* asset = value.as_string();
+        if (asset == nullptr) reader.refuse(&value, path + "tilesets." + std::string(key.str()), "must be an asset's name");
+        const auto found = std::find_if(d.set.assets.begin(), d.set.assets.end(),
+                                        [&](const AssetDescription& a) { return a.name == asset->get(); });
+        if (found == d.set.assets.end() || !found->tiles) {
+          reader.refuse(&value, path + "tilesets." + std::string(key.str()),
+                        "'" + asset->get() + "' is no tileset asset (kind = \"tiles\")");
+        }
+        m.tilesets.emplace_back(std::string(key.str()), asset->get());
+      }
+    }
+    const std::string words = reader.text(t, path, "words", false);
+    d.tileMapFiles.push_back({m.name, words, words.empty() ? std::string() : reader.place(t.get("words"))});
+    d.set.tileMaps.push_back(std::move(m));
+  }
+  for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
+    if (OutputTable[i].key == "tilemap_words" &&
+        std::any_of(d.tileMapFiles.begin(), d.tileMapFiles.end(), [](const TileMapOutput& o) { return !o.words.empty(); })) {
+      d.outputs[i] = "the tile maps' words";
+    }
+  }
+}
+
 // [eyecatcher]: the system's startup animation kept working.
 void readEyecatcher(const Reader& reader, const toml::table& root, Description& d) {
   const toml::node* node = root.get("eyecatcher");
@@ -755,7 +846,7 @@ Description describe(const std::string& file, std::string_view source) {
   }
   Description d;
   d.set.file = file;
-  reader.onlyKeys(root, "", {"output", "sprite", "fix", "reserve", "eyecatcher", "palette", "palettes"});
+  reader.onlyKeys(root, "", {"output", "sprite", "fix", "reserve", "eyecatcher", "palette", "palettes", "tilemap"});
   readOutputs(reader, root, d);
   readPalettes(reader, root, d);
 
@@ -780,6 +871,7 @@ Description describe(const std::string& file, std::string_view source) {
     }
   }
   if (d.set.assets.empty()) reader.refuse(&root, "sprite", "no [[sprite]] or [[fix]] asset to build");
+  readTileMaps(reader, root, d, names);
   requireRoms(reader, *root["output"].as_table(), d);
   requireShortNames(reader, *root["output"].as_table(), d);
   readReserve(reader, root, d);

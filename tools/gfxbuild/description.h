@@ -13,11 +13,19 @@ namespace kit {
 
 enum class AsmSyntax { Gnu, Motorola };
 
+// The file a tile map's words are written to, where the description names one.
+struct TileMapOutput {
+  std::string name;   // the tile map's
+  std::string words;  // the file, or empty
+  std::string place;  // where the description names it: "game.toml:31:9"
+};
+
 struct Description {
   SetDescription set;
   std::vector<std::string> outputs;  // the name of each row of OutputTable; empty: not written
   std::vector<std::string> outputPlaces;  // where each is named: "game.toml:4:6"
   AsmSyntax asmSyntax = AsmSyntax::Gnu;
+  std::vector<TileMapOutput> tileMapFiles;  // in the order of the set's tile maps
 
   // The name given to the output of that key, or empty.
   const std::string& output(std::string_view key) const;

@@ -104,7 +104,7 @@ std::vector<Planned> plannedOutputs(const kit::Description& d) {
   std::vector<Planned> planned;
   for (std::size_t i = 0; i < d.outputs.size(); ++i) {
     // A folder's files are known once the set is built.
-    if (!d.outputs[i].empty() && !kit::OutputTable[i].folder) {
+    if (!d.outputs[i].empty() && !kit::OutputTable[i].folder && kit::OutputTable[i].inOutput) {
       planned.push_back({d.outputs[i], std::string(kit::OutputTable[i].key), d.outputPlaces[i]});
     }
   }
@@ -122,6 +122,9 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
     inputs.push_back({kit::inFolder(d.set, a.picture), "the picture of " + std::string(kit::layerRules(a.layer).name) +
                                                            " '" + a.name + "' (" + a.where + ")"});
   }
+  for (const kit::TileMapDescription& m : d.set.tileMaps) {
+    inputs.push_back({kit::inFolder(d.set, m.file), "the map of tilemap '" + m.name + "' (" + m.where + ")"});
+  }
   for (const kit::PaletteDescription& p : d.set.givenPalettes) {
     std::vector<std::string> files = p.variants;
     if (!p.file.empty()) files.insert(files.begin(), p.file);
@@ -131,7 +134,8 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Planned& o = outputs[i];
-    const std::string at = o.place == "--depfile" ? "--depfile: " : o.place + ": output." + o.key + ": ";
+    const std::string key = o.key.starts_with("tilemap[") ? o.key : "output." + o.key;
+    const std::string at = o.place == "--depfile" ? "--depfile: " : o.place + ": " + key + ": ";
     const std::string path = kit::inFolder(d.set, o.name);
     std::error_code ec;
     if (std::filesystem::is_directory(kit::pathOf(path), ec)) return kit::Failure{at + "'" + o.name + "' is a folder"};
@@ -217,7 +221,15 @@ int run(int argc, char** argv) {
     for (kit::MadeFile& made : row.make(row, d, set)) {
       named.push_back({&row, made.name, kit::inFolder(d.set, made.name), std::move(made.content)});
       names.push_back(named.back().path);
-      planned.push_back({made.name, std::string(row.key), d.outputPlaces[i]});
+      std::string key(row.key), place = d.outputPlaces[i];
+      // A tile map's words: the key and the place of the tile map's own.
+      for (std::size_t m = 0; m < d.tileMapFiles.size() && !row.inOutput; ++m) {
+        if (d.tileMapFiles[m].words == made.name) {
+          key = "tilemap[" + std::to_string(m + 1) + "].words";
+          place = d.tileMapFiles[m].place;
+        }
+      }
+      planned.push_back({made.name, key, place});
     }
   }
   // A ROM split into parts names its files only now.

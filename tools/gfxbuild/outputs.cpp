@@ -46,6 +46,24 @@ std::vector<MadeFile> gimpPalettes(const OutputRow& row, const Description& d, c
   return files;
 }
 
+// Each tile map's words, high byte first as lvlconv writes map words, where
+// its description names a file for them.
+std::vector<MadeFile> tileMapWordFiles(const OutputRow&, const Description& d, const BuiltSet& set) {
+  std::vector<MadeFile> files;
+  for (const TileMapWords& m : set.map.tileMaps) {
+    for (const TileMapOutput& o : d.tileMapFiles) {
+      if (o.name != m.name || o.words.empty()) continue;
+      MadeFile file{o.words, {}};
+      for (const std::uint16_t w : m.words) {
+        file.content.text.push_back(static_cast<char>(w >> 8));
+        file.content.text.push_back(static_cast<char>(w & 0xFF));
+      }
+      files.push_back(std::move(file));
+    }
+  }
+  return files;
+}
+
 std::vector<MadeFile> header(const OutputRow& row, const Description& d, const BuiltSet& set) {
   return {{givenName(row, d), {cHeader(d, set), {}}}};
 }
@@ -93,18 +111,19 @@ constexpr std::string_view FixesNeed = "the fix cells need a fix ROM (s1) or a C
 
 }  // namespace
 
-const OutputRow OutputTable[11] = {
-    {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, false, romFile},
-    {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, false, romFile},
-    {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, false, romFile},
-    {"spr", "CD sprite file", "cd-sprite", 0, SpritesNeed, false, false, romFile},
-    {"fix", "CD fix file", "cd-fix", 0, FixesNeed, false, false, romFile},
-    {"palettes", "palettes", "", 0, "", true, false, paletteFile},
-    {"c_header", "C header", "", 0, "", false, false, header},
-    {"asm_include", "assembler include", "", 0, "", false, false, include},
-    {"map", "map", "", 0, "", false, false, map},
-    {"depfile", "dependency file", "", 0, "", false, false, depfile},
-    {"palette_files", "palette for editors", "", 0, "", false, true, gimpPalettes},
+const OutputRow OutputTable[12] = {
+    {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, false, true, romFile},
+    {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, false, true, romFile},
+    {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, false, true, romFile},
+    {"spr", "CD sprite file", "cd-sprite", 0, SpritesNeed, false, false, true, romFile},
+    {"fix", "CD fix file", "cd-fix", 0, FixesNeed, false, false, true, romFile},
+    {"palettes", "palettes", "", 0, "", true, false, true, paletteFile},
+    {"c_header", "C header", "", 0, "", false, false, true, header},
+    {"asm_include", "assembler include", "", 0, "", false, false, true, include},
+    {"map", "map", "", 0, "", false, false, true, map},
+    {"depfile", "dependency file", "", 0, "", false, false, true, depfile},
+    {"palette_files", "palette for editors", "", 0, "", false, true, true, gimpPalettes},
+    {"tilemap_words", "tile map words", "", 0, "", false, false, false, tileMapWordFiles},
 };
 
 }  // namespace kit

@@ -40,9 +40,10 @@ struct OutputRow {
   std::string_view need;  // why the layer's assets need it: "the sprites need a sprite ROM pair (c1 and c2)"
   bool required;          // every description names it
   bool folder;            // it names a folder, which the files go into
+  bool inOutput;          // [output] names it (the tile maps name their own word files)
   std::vector<MadeFile> (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
 };
 
-extern const OutputRow OutputTable[11];
+extern const OutputRow OutputTable[12];
 
 }  // namespace kit

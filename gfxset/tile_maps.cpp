@@ -1,0 +1,279 @@
+#include "gfxset/tile_maps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "gfxset/layers.h"
+#include "platform/platform.h"
+
+namespace kit {
+
+namespace {
+
+struct Refusal {
+  std::string text;
+};
+
+std::string cellName(std::int64_t x, std::int64_t y) {
+  return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+std::filesystem::path normal(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::absolute(path, ec).lexically_normal();
+}
+
+// The tileset asset a tileset of the map stands for, by the description's
+// `tilesets`, or else by its picture; its index in the description.
+std::size_t assetFor(const SetDescription& d, const TileMapDescription& m, const TiledTileset& t,
+                     const std::string& mapPath, const std::string& label) {
+  const std::string shown = "tileset '" + t.name + "'" + (t.source.empty() ? "" : " ('" + t.source + "')");
+  const auto byName = [&](const std::string& name) -> std::size_t {
+    for (std::size_t i = 0; i < d.assets.size(); ++i) {
+      if (d.assets[i].name == name) return i;
+    }
+    throw Refusal{label + ": tilesets: '" + name + "', named for " + shown + ", is no asset of the description"};
+  };
+  std::optional<std::size_t> found;
+  for (const auto& [key, asset] : m.tilesets) {
+    if (key == t.source || key == t.name || (!t.source.empty() && key == nameOf(pathOf(t.source).filename()))) {
+      found = byName(asset);
+    }
+  }
+  if (!found && !t.image.empty()) {
+    const std::filesystem::path image = normal(pathOf(mapPath).parent_path() / pathOf(t.image));
+    for (std::size_t i = 0; i < d.assets.size() && !found; ++i) {
+      if (d.assets[i].tiles && normal(pathOf(inFolder(d, d.assets[i].picture))) == image) found = i;
+    }
+  }
+  if (!found) {
+    throw Refusal{label + ": " + shown + " of picture '" + t.image +
+                  "' is no tileset asset of the description: add one (kind = \"tiles\") with that picture, or "
+                  "name it: tilesets = { \"" + (t.source.empty() ? t.name : t.source) + "\" = \"ASSET\" }"};
+  }
+  const AssetDescription& a = d.assets[*found];
+  const LayerRules& rules = layerRules(m.target);
+  const std::string asset = std::string(layerRules(a.layer).name) + " '" + a.name + "' (" + a.where + ")";
+  if (!a.tiles) throw Refusal{label + ": " + shown + " stands for " + asset + ", which is not a tileset (kind = \"tiles\")"};
+  if (a.layer != m.target) {
+    throw Refusal{label + ": " + shown + " stands for " + asset + ", and the map is for the " +
+                  std::string(rules.plural)};
+  }
+  if (t.tileWidth != rules.side || t.tileHeight != rules.side) {
+    throw Refusal{label + ": " + shown + " has tiles of " + std::to_string(t.tileWidth) + " x " +
+                  std::to_string(t.tileHeight) + "; the " + std::string(rules.plural) + "' are " +
+                  std::to_string(rules.side) + " x " + std::to_string(rules.side)};
+  }
+  if (t.margin != a.marginX || t.margin != a.marginY || t.spacing != a.spacingX || t.spacing != a.spacingY) {
+    throw Refusal{label + ": " + shown + " has a margin of " + std::to_string(t.margin) + " and a spacing of " +
+                  std::to_string(t.spacing) + ", and " + asset + " margin [" + std::to_string(a.marginX) + ", " +
+                  std::to_string(a.marginY) + "] and spacing [" + std::to_string(a.spacingX) + ", " +
+                  std::to_string(a.spacingY) + "]"};
+  }
+  return *found;
+}
+
+LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceExtras& extras) {
+  LoadedTileMap out;
+  out.description = &m;
+  out.label = m.where + ": tilemap '" + m.name + "'";
+  const std::string path = inFolder(d, m.file);
+  const Result<TiledMap> read = readTiledMap(path);
+  if (!read) throw Refusal{out.label + ": " + read.reason()};
+  const TiledMap& map = *read;
+  const TiledLayer* layer = nullptr;
+  const TiledLayer* objects = nullptr;
+  std::string names;
+  for (const TiledLayer& l : map.layers) {
+    if (l.kind == TiledLayer::Kind::Tiles) names += std::string(names.empty() ? "" : ", ") + "'" + l.name + "'";
+    if (l.name == m.layer && l.kind == TiledLayer::Kind::Tiles) layer = &l;
+    if (!m.objects.empty() && l.name == m.objects && l.kind == TiledLayer::Kind::Objects) objects = &l;
+  }
+  if (layer == nullptr) {
+    throw Refusal{out.label + ": '" + m.file + "' has no tile layer '" + m.layer + "'" +
+                  (names.empty() ? std::string(" (it has none)") : " (its tile layers: " + names + ")")};
+  }
+  if (!m.objects.empty() && objects == nullptr) {
+    throw Refusal{out.label + ": '" + m.file + "' has no object layer '" + m.objects + "'"};
+  }
+  const LayerRules& rules = layerRules(m.target);
+  if (map.tileWidth != rules.side || map.tileHeight != rules.side) {
+    throw Refusal{out.label + ": '" + m.file + "' has tiles of " + std::to_string(map.tileWidth) + " x " +
+                  std::to_string(map.tileHeight) + "; the " + std::string(rules.plural) + "' are " +
+                  std::to_string(rules.side) + " x " + std::to_string(rules.side)};
+  }
+  out.x = layer->x;
+  out.y = layer->y;
+  out.width = layer->width;
+  out.height = layer->height;
+  out.cells.resize(layer->cells.size());
+  std::map<const TiledTileset*, std::size_t> assetOf;
+  std::set<std::pair<std::uint32_t, std::uint8_t>> mirrors[2];
+  for (std::size_t i = 0; i < layer->cells.size(); ++i) {
+    const std::uint32_t cell = layer->cells[i];
+    const std::uint32_t gid = cell & TiledGidBits;
+    if (gid == 0) continue;
+    const std::int64_t x = layer->x + static_cast<std::int64_t>(i % static_cast<std::size_t>(layer->width));
+    const std::int64_t y = layer->y + static_cast<std::int64_t>(i / static_cast<std::size_t>(layer->width));
+    if (cell & (TiledFlipDiagonal | TiledRotate120)) {
+      throw Refusal{out.label + ": " + cellName(x, y) + " is rotated (flipped diagonally) in Tiled; the hardware "
+                    "flips tiles but cannot rotate them"};
+    }
+    const TiledTileset* t = tilesetOf(map, gid);
+    if (t == nullptr) throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(gid) + " is of no tileset"};
+    const std::uint32_t local = gid - t->firstGid;
+    if (t->image.empty()) {
+      throw Refusal{out.label + ": " + cellName(x, y) + ": tileset '" + t->name +
+                    "' is a collection of images; the kit takes a tileset of one picture"};
+    }
+    if (t->tileCount > 0 && local >= static_cast<std::uint32_t>(t->tileCount)) {
+      throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(local) + " of tileset '" + t->name +
+                    "', which has " + std::to_string(t->tileCount)};
+    }
+    auto found = assetOf.find(t);
+    if (found == assetOf.end()) found = assetOf.emplace(t, assetFor(d, m, *t, path, out.label)).first;
+    TileMapCell& c = out.cells[i];
+    c.empty = false;
+    c.asset = found->second;
+    c.entry = local;
+    c.horizontalFlip = (cell & TiledFlipX) != 0;
+    c.verticalFlip = (cell & TiledFlipY) != 0;
+    const std::uint8_t flips = static_cast<std::uint8_t>((c.horizontalFlip ? 1 : 0) | (c.verticalFlip ? 2 : 0));
+    if (!rules.flips && flips != 0) {
+      if (extras.mirrors.size() < d.assets.size()) extras.mirrors.resize(d.assets.size());
+      auto& list = extras.mirrors[c.asset];
+      if (std::find(list.begin(), list.end(), std::pair(local, flips)) == list.end()) list.emplace_back(local, flips);
+    }
+    if (t->transparent && !d.assets[c.asset].transparent) {
+      if (extras.keys.size() < d.assets.size()) extras.keys.resize(d.assets.size());
+      const auto& rgb = *t->transparent;
+      extras.keys[c.asset] = colourWordOf(rgb[0], rgb[1], rgb[2]);
+    }
+  }
+  if (objects != nullptr) out.objects = objects->objects;
+  return out;
+}
+
+std::int32_t pixel(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+}  // namespace
+
+Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& d, SourceExtras& extras) {
+  std::vector<LoadedTileMap> out;
+  try {
+    for (const TileMapDescription& m : d.tileMaps) out.push_back(load(d, m, extras));
+  } catch (const Refusal& refusal) {
+    return Failure{refusal.text};
+  }
+  return out;
+}
+
+Result<std::vector<TileMapWords>> tileMapWords(const SetDescription& d, const std::vector<LoadedTileMap>& maps,
+                                               const std::vector<const AssetMap*>& assets,
+                                               std::vector<std::string>& notes) {
+  std::vector<TileMapWords> out;
+  for (const LoadedTileMap& m : maps) {
+    const TileMapDescription& given = *m.description;
+    const LayerRules& rules = layerRules(given.target);
+    TileMapWords words;
+    words.name = given.name;
+    words.file = given.file;
+    words.layer = given.layer;
+    words.target = given.target;
+    words.width = m.width;
+    words.height = m.height;
+    words.rows = given.rows;
+    std::size_t flipped = 0;
+    // Each cell's entry: its tileset asset's, with Tiled's flips on top.
+    std::vector<MapEntry> entries(m.cells.size());
+    const MapEntry empty{rules.blankTile.value_or(rules.keptBlank), 0, false, false, 0};
+    for (std::size_t i = 0; i < m.cells.size(); ++i) {
+      const TileMapCell& c = m.cells[i];
+      if (c.empty) {
+        entries[i] = empty;
+        continue;
+      }
+      const AssetMap& asset = *assets[c.asset];
+      if (c.entry >= asset.units.size()) {
+        const std::int64_t x = m.x + static_cast<std::int64_t>(i % static_cast<std::size_t>(m.width));
+        const std::int64_t y = m.y + static_cast<std::int64_t>(i / static_cast<std::size_t>(m.width));
+        return Failure{m.label + ": " + cellName(x, y) + ": tile " + std::to_string(c.entry) + " of " +
+                       std::string(rules.name) + " '" + asset.name + "', which has " +
+                       std::to_string(asset.units.size())};
+      }
+      MapEntry e = asset.units[c.entry].lines[0][0];
+      if (rules.flips) {
+        e.horizontalFlip = e.horizontalFlip != c.horizontalFlip;
+        e.verticalFlip = e.verticalFlip != c.verticalFlip;
+      } else if (c.horizontalFlip || c.verticalFlip) {
+        const std::uint8_t flips = static_cast<std::uint8_t>((c.horizontalFlip ? 1 : 0) | (c.verticalFlip ? 2 : 0));
+        for (const MirroredEntry& mirrored : asset.mirrored) {
+          if (mirrored.unit == c.entry && mirrored.flips == flips) e = mirrored.entry;
+        }
+        ++flipped;
+      }
+      entries[i] = e;
+    }
+    const auto put = [&](const MapEntry& e) {
+      const EntryWords w = entryWords(given.target, e);
+      words.words.insert(words.words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
+    };
+    const auto at = [&](std::int32_t x, std::int32_t y) -> const MapEntry& {
+      if (x >= m.width || y >= m.height) return empty;
+      return entries[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) + static_cast<std::size_t>(x)];
+    };
+    if (given.target == Layer::Sprite) {
+      for (std::int32_t x = 0; x < m.width; ++x) {
+        for (std::int32_t y = 0; y < m.height; ++y) put(at(x, y));
+      }
+    } else {
+      const bool cut = m.width > FixScreenWidth || m.height > FixScreenHeight;
+      if (cut && !given.screens) {
+        return Failure{m.label + ": the map is " + std::to_string(m.width) + " x " + std::to_string(m.height) +
+                       " cells, and the fix layer's screen " + std::to_string(FixScreenWidth) + " x " +
+                       std::to_string(FixScreenHeight) + "; screens = true cuts it into screens"};
+      }
+      const std::int32_t across = given.screens ? (m.width + FixScreenWidth - 1) / FixScreenWidth : 1;
+      const std::int32_t down = given.screens ? (m.height + FixScreenHeight - 1) / FixScreenHeight : 1;
+      const std::int32_t w = given.screens ? FixScreenWidth : m.width, h = given.screens ? FixScreenHeight : m.height;
+      if (given.screens) {
+        words.screensAcross = across;
+        words.screensDown = down;
+      }
+      for (std::int32_t sy = 0; sy < down; ++sy) {
+        for (std::int32_t sx = 0; sx < across; ++sx) {
+          for (std::int32_t outer = 0; outer < (given.rows ? h : w); ++outer) {
+            for (std::int32_t inner = 0; inner < (given.rows ? w : h); ++inner) {
+              const std::int32_t x = given.rows ? inner : outer, y = given.rows ? outer : inner;
+              put(at(sx * w + x, sy * h + y));
+            }
+          }
+        }
+      }
+      if (flipped > 0) {
+        notes.push_back(m.label + ": " + std::to_string(flipped) + " flipped cell" + (flipped == 1 ? " shows" : "s show") +
+                        " a mirrored tile stored of its own, since the fix layer cannot flip");
+      }
+    }
+    for (const TiledObject& o : m.objects) {
+      MapObject object;
+      object.name = o.name;
+      object.type = o.type;
+      object.x = pixel(o.x);
+      // A tile object's place is its bottom left corner.
+      object.y = pixel(o.tile ? o.y - o.height : o.y);
+      object.width = pixel(o.width);
+      object.height = pixel(o.height);
+      for (const TiledProperty& p : o.properties) object.properties.push_back({p.name, p.text, p.number, p.value});
+      words.objects.push_back(std::move(object));
+    }
+    out.push_back(std::move(words));
+  }
+  (void)d;
+  return out;
+}
+
+}  // namespace kit

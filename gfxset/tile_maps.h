@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "gfxset/set_description.h"
+#include "gfxset/set_map.h"
+#include "gfxset/sources.h"
+#include "tilemap/tiled.h"
+
+// The set's tile maps: levels drawn in the Tiled editor from the set's
+// tileset assets. Read before the pictures (what they add to the tilesets:
+// the mirrored fix tiles, the tilesets' transparent colours), and made into
+// words once the tiles are placed.
+namespace kit {
+
+// A cell of a tile map: the tileset asset's entry it shows, and its flips.
+struct TileMapCell {
+  bool empty = true;
+  std::size_t asset = 0;   // the description's index of the tileset asset
+  std::uint32_t entry = 0;
+  bool horizontalFlip = false, verticalFlip = false;
+};
+
+struct LoadedTileMap {
+  const TileMapDescription* description = nullptr;
+  std::string label;  // "game.toml:30: tilemap 'level1'"
+  std::int32_t x = 0, y = 0;  // the map's cell of its top left cell
+  std::int32_t width = 0, height = 0;
+  std::vector<TileMapCell> cells;  // row by row
+  std::vector<TiledObject> objects;
+};
+
+// Reads every tile map, matches the tilesets its cells use with tileset
+// assets (by `tilesets`, or by their pictures), checks every cell, and
+// says what the pictures' reading must add.
+Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& description, SourceExtras& extras);
+
+// The words of every tile map, from its tileset assets' entries as placed
+// (`assets`: the map of each asset, by the description's index). `notes`
+// gets what the build should say of them.
+Result<std::vector<TileMapWords>> tileMapWords(const SetDescription& description,
+                                               const std::vector<LoadedTileMap>& maps,
+                                               const std::vector<const AssetMap*>& assets,
+                                               std::vector<std::string>& notes);
+
+}  // namespace kit
