@@ -144,7 +144,55 @@ for encoding in ("csv", "xml", "base64", "zlib", "gzip"):
     (source / (encoding + ".tmx")).write_text(finite(encoding))
 (source / "json.tmx").write_text(finite("zlib", "tiles.tsj"))
 (source / "infinite.tmx").write_text(infinite())
+(source / "csv-tsj.tmx").write_text(finite("csv", "tiles.tsj"))
+
+
+# A fix layer's map: 8x8 tiles, 45 x 3 cells (wider than the screen's 40),
+# some cells flipped, its tileset embedded.
+def hud():
+    cells = [0] * (45 * 3)
+    for x in range(45):
+        cells[x] = 1 + x % 4
+        cells[2 * 45 + x] = (1 + (x + 2) % 4) | (H if x % 3 == 1 else 0) | (V if x % 5 == 2 else 0)
+    cells[45 + 20] = 2
+    rows = ",\n".join(",".join(str(c) for c in cells[r * 45:(r + 1) * 45]) for r in range(3))
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="45" height="3" tilewidth="8" tileheight="8" infinite="0" nextlayerid="2" nextobjectid="1">
+ <tileset firstgid="1" name="hud" tilewidth="8" tileheight="8" tilecount="4" columns="4">
+  <image source="hud.png" width="32" height="8"/>
+ </tileset>
+ <layer id="1" name="hud" width="45" height="3">
+  <data encoding="csv">
+%s
+  </data>
+ </layer>
+</map>
+""" % rows
+
+
+(source / "hud.png").write_bytes(png(32, 8, lambda x, y: (255, 255, 255) if (x % 8) < 2 and y < 1 else
+                                     ((60 * (x // 8)) % 256, 200, 16 * ((x + 2 * y) % 8))))
+(source / "hud.tmx").write_text(hud())
+# A cell flipped diagonally (Tiled's rotation), which the hardware cannot show.
+(source / "rotated.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | H | D), 1))
 for name in ("csv", "xml", "base64", "zlib", "gzip", "infinite"):
     run("--export-map", "tmx", source / (name + ".tmx"), out / (name + ".tmx"))
-for name in ("csv", "json", "infinite"):
+for name in ("csv", "json", "infinite", "csv-tsj", "hud", "rotated"):
     run("--export-map", "json", source / (name + ".tmx"), out / (name + ".tmj"))
+
+# The golden cases of gfxbuild that read these maps: each gets its map and
+# the files the map names, as the editor saved them.
+cases = out.parent.parent / "gfxbuild" / "cases"
+LEVEL = ["tiles.tsj", "tiles.png", "extra.png"]
+for case, (name, made, sources) in {
+    "tilemap-sprites": ("level.tmj", "csv-tsj.tmj", LEVEL),
+    "tilemap-fix": ("hud.tmj", "hud.tmj", ["hud.png"]),
+    "refuse-tilemap-rotated": ("level.tmj", "rotated.tmj", LEVEL),
+    "refuse-tilemap-tileset": ("level.tmj", "csv-tsj.tmj", LEVEL),
+    "refuse-tilemap-screen": ("hud.tmj", "hud.tmj", ["hud.png"]),
+}.items():
+    folder = cases / case
+    (folder / "source").mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes((out / made).read_bytes())
+    for file in sources:
+        (folder / "source" / file).write_bytes((source / file).read_bytes())

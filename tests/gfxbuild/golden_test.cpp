@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -161,6 +162,7 @@ class ExpectedSet {
   ExpectedSet(const fs::path& folder, const fs::path& mapName) : folder_(folder) {
     const fs::path files = folder / "expected" / "files";
     readTransparentColours(folder / "game.toml");
+    readTilesetColours(folder / "game.toml");
     map_ = nlohmann::json::parse(text(files / mapName));
     root_ = (files / mapName).parent_path() / map_["root"].get<std::string>();
     palettes_ = expectedFile(map_["palettes"]["file"].get<std::string>());
@@ -217,6 +219,129 @@ class ExpectedSet {
     return {wrong, drawn};
   }
 
+  // A tile map: the picture it shows, drawn here from the Tiled map's own
+  // cells and its tilesets' pictures (the map read with the JSON library, as
+  // the editor wrote it), against what the map's words draw from the ROMs.
+  std::pair<std::size_t, std::size_t> checkTileMap(const nlohmann::json& m, const std::string& family) {
+    family_ = family;
+    clear_.clear();
+    const bool sprite = m["target"] == "sprites";
+    const int side = sprite ? 16 : 8;
+    const fs::path file = root_ / m["file"].get<std::string>();
+    const fs::path source = folder_ / m["file"].get<std::string>();
+    const nlohmann::json tiled = nlohmann::json::parse(text(source));
+    (void)file;
+    // The layer, by its name within its groups.
+    const nlohmann::json* layer = nullptr;
+    std::function<void(const nlohmann::json&, const std::string&)> find = [&](const nlohmann::json& layers,
+                                                                             const std::string& prefix) {
+      for (const auto& l : layers) {
+        const std::string name = prefix + l["name"].get<std::string>();
+        if (l["type"] == "group") find(l["layers"], name + "/");
+        if (l["type"] == "tilelayer" && name == m["layer"]) layer = &l;
+      }
+    };
+    find(tiled["layers"], "");
+    EXPECT_NE(layer, nullptr) << m["layer"];
+    if (layer == nullptr) return {1, 0};
+    struct Tileset {
+      unsigned first;
+      int columns;
+      kit::ColourPicture picture;
+      std::vector<std::array<int, 3>> clear;
+    };
+    std::vector<Tileset> tilesets;
+    for (const auto& t : tiled["tilesets"]) {
+      nlohmann::json set = t;
+      fs::path folder = source.parent_path();
+      if (t.contains("source")) {
+        folder = (source.parent_path() / t["source"].get<std::string>()).parent_path();
+        set = nlohmann::json::parse(text(source.parent_path() / t["source"].get<std::string>()));
+      }
+      std::vector<std::string> notes;
+      const fs::path image = folder / set["image"].get<std::string>();
+      auto picture = kit::loadColourPicture(image.string(), notes);
+      EXPECT_TRUE(picture) << picture.reason();
+      if (!picture) return {1, 0};
+      Tileset loaded{t["firstgid"].get<unsigned>(), set["columns"].get<int>(), std::move(*picture), {}};
+      if (set.contains("transparentcolor")) loaded.clear.push_back(fiveBitsOf(set["transparentcolor"].get<std::string>()));
+      // The tileset asset's own colour key, by its picture.
+      for (const auto& [asset, colours] : pictureKeys_) {
+        if (fs::weakly_canonical(folder_ / asset) == fs::weakly_canonical(image)) {
+          loaded.clear.insert(loaded.clear.end(), colours.begin(), colours.end());
+        }
+      }
+      tilesets.push_back(std::move(loaded));
+    }
+    // The picture the cells show, true colour, transparent where nothing is drawn.
+    const int width = m["width"].get<int>(), height = m["height"].get<int>();
+    kit::ColourPicture expected;
+    expected.indexed = false;
+    expected.width = width * side;
+    expected.height = height * side;
+    expected.pixels.assign(static_cast<std::size_t>(expected.width) * static_cast<std::size_t>(expected.height) * 4, 0);
+    const auto& cells = (*layer)["data"];
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t cell = cells[static_cast<std::size_t>(y * width + x)].get<std::uint32_t>();
+        const std::uint32_t gid = cell & 0x0FFFFFFF;
+        if (gid == 0) continue;
+        const Tileset* t = nullptr;
+        for (const Tileset& candidate : tilesets) {
+          if (candidate.first <= gid) t = &candidate;
+        }
+        const unsigned local = gid - t->first;
+        const int tx = static_cast<int>(local) % t->columns * side, ty = static_cast<int>(local) / t->columns * side;
+        for (int py = 0; py < side; ++py) {
+          for (int px = 0; px < side; ++px) {
+            const int sx = tx + ((cell & 0x80000000u) ? side - 1 - px : px);
+            const int sy = ty + ((cell & 0x40000000u) ? side - 1 - py : py);
+            const kit::ColourPicture& p = t->picture;
+            const std::size_t from = static_cast<std::size_t>(sy) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(sx);
+            std::array<std::uint8_t, 4> rgba{};
+            if (p.indexed) {
+              const auto& c = p.palette[p.pixels[from]];
+              rgba = {c[0], c[1], c[2], static_cast<std::uint8_t>(p.pixels[from] % 16 ? 255 : 0)};
+            } else {
+              std::copy_n(&p.pixels[4 * from], 4, rgba.begin());
+            }
+            const std::array<int, 3> five = fiveBits({rgba[0], rgba[1], rgba[2]});
+            if (std::find(t->clear.begin(), t->clear.end(), five) != t->clear.end()) rgba[3] = 0;
+            const std::size_t to = static_cast<std::size_t>(y * side + py) * static_cast<std::size_t>(expected.width) +
+                                   static_cast<std::size_t>(x * side + px);
+            std::copy_n(rgba.begin(), 4, &expected.pixels[4 * to]);
+          }
+        }
+      }
+    }
+    // Each cell's words, where the hardware's order puts them: a sprite map
+    // column by column, a pair a cell; a fix map column by column or row by
+    // row, screen after screen.
+    const auto& words = m["words"];
+    const bool rows = m.contains("order") && m["order"] == "rows";
+    const int across = m.contains("screens") ? m["screens"][0].get<int>() : 0;
+    std::size_t wrong = 0, drawn = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (sprite) {
+          const std::size_t at = 2 * static_cast<std::size_t>(x * height + y);
+          wrong += spriteTile(expected, nlohmann::json::array({words[at], words[at + 1]}), 0, x * 16, y * 16);
+        } else {
+          std::size_t at = 0;
+          if (across == 0) {
+            at = static_cast<std::size_t>(rows ? y * width + x : x * height + y);
+          } else {
+            const int screen = (y / 32) * across + x / 40, lx = x % 40, ly = y % 32;
+            at = static_cast<std::size_t>(screen * 1280 + (rows ? ly * 40 + lx : lx * 32 + ly));
+          }
+          wrong += fixTile(expected, words[at], x * 8, y * 8);
+        }
+        ++drawn;
+      }
+    }
+    return {wrong, drawn};
+  }
+
   const nlohmann::json& map() const { return map_; }
 
  private:
@@ -266,6 +391,7 @@ class ExpectedSet {
         std::vector<std::array<int, 3>>& clear = transparentColours_[a["name"].value<std::string>().value()];
         if (auto own = a["transparent"].value<std::string>().value_or(key.value_or("")); !own.empty()) {
           clear.push_back(fiveBitsOf(own));
+          pictureKeys_[a["picture"].value<std::string>().value()].push_back(fiveBitsOf(own));
         }
         const std::string palette = a["palette"].value<std::string>().value_or("");
         if (const toml::array* palettes = root["palette"].as_array(); palettes != nullptr && !palette.empty()) {
@@ -274,6 +400,38 @@ class ExpectedSet {
             if (t["name"].value<std::string>() == palette && t["colours"].as_array() != nullptr) {
               clear.push_back(fiveBitsOf(t["colours"][0].value<std::string>().value()));
             }
+          }
+        }
+      }
+    }
+  }
+
+  // The colours the tilesets of the description's tile maps name
+  // transparent, which are transparent in the pictures of their assets too.
+  void readTilesetColours(const fs::path& description) {
+    const toml::table root = toml::parse_file(description.string());
+    const toml::array* maps = root["tilemap"].as_array();
+    if (maps == nullptr) return;
+    for (const toml::node& node : *maps) {
+      const fs::path file = folder_ / node.as_table()->get("file")->value<std::string>().value();
+      if (file.extension() != ".tmj") continue;
+      const nlohmann::json tiled = nlohmann::json::parse(text(file));
+      for (const auto& t : tiled["tilesets"]) {
+        nlohmann::json set = t;
+        fs::path folder = file.parent_path();
+        if (t.contains("source")) {
+          folder = (file.parent_path() / t["source"].get<std::string>()).parent_path();
+          set = nlohmann::json::parse(text(file.parent_path() / t["source"].get<std::string>()));
+        }
+        if (!set.contains("transparentcolor")) continue;
+        const fs::path image = fs::weakly_canonical(folder / set["image"].get<std::string>());
+        for (const char* layer : {"sprite", "fix"}) {
+          const toml::array* assets = root[layer].as_array();
+          for (std::size_t i = 0; assets != nullptr && i < assets->size(); ++i) {
+            const toml::table& a = *assets->get(i)->as_table();
+            if (fs::weakly_canonical(folder_ / a["picture"].value<std::string>().value()) != image) continue;
+            transparentColours_[a["name"].value<std::string>().value()].push_back(
+                fiveBitsOf(set["transparentcolor"].get<std::string>()));
           }
         }
       }
@@ -386,6 +544,7 @@ class ExpectedSet {
   fs::path folder_, root_;
   std::map<std::string, std::vector<std::array<int, 3>>> transparentColours_;  // by asset
   std::vector<std::array<int, 3>> clear_;  // of the asset being checked
+  std::map<std::string, std::vector<std::array<int, 3>>> pictureKeys_;  // colour keys, by the asset's picture
   nlohmann::json map_;
   Bytes palettes_;
   std::vector<Rom> roms_;
@@ -425,6 +584,12 @@ TEST_P(ExpectedFiles, DrawTheirPictures) {
           EXPECT_EQ(wrong, 0u) << asset["name"] << " from the " << family << " files";
           EXPECT_GT(drawn, 0u) << asset["name"];
         }
+      }
+      if (!set.map().contains("tilemaps")) continue;
+      for (const auto& m : set.map()["tilemaps"]) {
+        const auto [wrong, drawn] = set.checkTileMap(m, family);
+        EXPECT_EQ(wrong, 0u) << "tile map " << m["name"] << " from the " << family << " files";
+        EXPECT_GT(drawn, 0u) << m["name"];
       }
     }
   }
