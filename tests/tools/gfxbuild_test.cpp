@@ -163,6 +163,22 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {head + "[[palette]]\nname = \"a\"\ncolours = [\"#000000\"]\n[[palette]]\nname = \"A\"\ncolours = [\"#000000\"]\n",
        "game.toml:9:8: palette[2].name: 'A' names two palettes"},
       {head + "[palettes]\nmax = 0\n", "game.toml:6:7: palettes.max: must be a whole number from 1 to 256"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[[tilemap]]\nname = \"m\"\nfile = \"m.tmj\"\n"
+              "layer = \"g\"\ntarget = \"bg\"\n",
+       "game.toml:12:10: tilemap[1].target: must be \"sprites\" (strips of 16x16 tiles) or \"fix\" (8x8 tiles)"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[[tilemap]]\nname = \"a\"\nfile = \"m.tmj\"\n"
+              "layer = \"g\"\ntarget = \"sprites\"\n",
+       "game.toml:9:8: tilemap[1].name: 'a' names two assets or tile maps"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[[tilemap]]\nname = \"m\"\nfile = \"m.tmj\"\n"
+              "layer = \"g\"\ntarget = \"sprites\"\norder = \"rows\"\n",
+       "game.toml:13:9: tilemap[1].order: a sprite map's words go strip by strip"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[[tilemap]]\nname = \"m\"\nfile = \"m.tmj\"\n"
+              "layer = \"g\"\ntarget = \"sprites\"\ntilesets = { \"t.tsx\" = \"a\" }\n",
+       "game.toml:13:24: tilemap[1].tilesets.t.tsx: 'a' is no tileset asset (kind = \"tiles\")"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nkind = \"tile\"\n",
+       "game.toml:8:8: sprite[1].kind: must be \"frames\" (the default) or \"tiles\""},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nkind = \"tiles\"\nframe_width = 32\n",
+       "game.toml:9:15: sprite[1].frame_width: a tileset's entries are single tiles"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\npalette = \"p\"\npalette_group = \"g\"\n"
               "[[palette]]\nname = \"p\"\ncolours = [\"#000000\"]\n",
        "game.toml:9:17: sprite[1].palette_group: an asset with a palette of its own shares it with no group"},
@@ -739,6 +755,61 @@ TEST(Gfxbuild, PaletteSwapsAreWrittenForEditorsAndDrawnBack) {
           << i;
     }
   }
+}
+
+// A level from Tiled drawn back by romview: each cell the tile that the
+// editor's map names, from the tileset's picture, mirrored as Tiled flips it.
+TEST(Gfxbuild, ATileMapDrawsBackAsTheEditorShowsIt) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build reads no PNG";
+  Sandbox box;
+  const std::filesystem::path tiled = std::filesystem::path(KIT_FIXTURE_DIR) / "tiled";
+  box.write("level.tmj", testkit::readFile(tiled / "csv-tsj.tmj"));
+  std::filesystem::create_directories(box.path("source"));
+  for (const char* f : {"tiles.tsj", "tiles.png", "extra.png"}) {
+    box.write(std::string("source/") + f, testkit::readFile(tiled / "source" / f));
+  }
+  box.write("game.toml", "[output]\nc1 = \"c1.rom\"\nc2 = \"c2.rom\"\npalettes = \"pal.bin\"\nmap = \"gfx.json\"\n" +
+                             sprite("tiles", "source/tiles.png", "kind = \"tiles\"\n") +
+                             sprite("extra", "source/extra.png", "kind = \"tiles\"\n") +
+                             "[[tilemap]]\nname = \"level\"\nfile = \"level.tmj\"\nlayer = \"ground\"\ntarget = \"sprites\"\n");
+  const auto built = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const auto drawn = box.run("romview", {"gfx", "gfx.json", "--asset", "level", "-o", "level.png"});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  std::vector<std::string> notes;
+  const auto level = kit::loadColourPicture(box.path("level.png").string(), notes);
+  const auto tiles = kit::loadColourPicture(box.path("source/tiles.png").string(), notes);
+  const auto extra = kit::loadColourPicture(box.path("source/extra.png").string(), notes);
+  ASSERT_TRUE(level && tiles && extra);
+  ASSERT_EQ(level->width, 80);
+  ASSERT_EQ(level->height, 64);
+  // The ground layer as scripts/make-tiled-fixtures.py drew it: ids 1-8 of
+  // "tiles" (4 a row), 9-10 of "extra" (whose magenta is transparent).
+  constexpr std::uint32_t H = 0x80000000, V = 0x40000000;
+  const std::uint32_t ground[20] = {1, 2, 3, 4, 0, 5 | H, 6 | V, 7 | H | V, 8, 9, 10, 0, 0, 1, 2, 3, 4, 5, 6, 7};
+  std::size_t wrong = 0;
+  for (int cell = 0; cell < 20; ++cell) {
+    const std::uint32_t gid = ground[cell] & 0xFFFF;
+    const kit::ColourPicture& sheet = gid >= 9 ? *extra : *tiles;
+    const int local = static_cast<int>(gid >= 9 ? gid - 9 : gid - 1), columns = gid >= 9 ? 2 : 4;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const int sx = local % columns * 16 + ((ground[cell] & H) ? 15 - x : x);
+        const int sy = local / columns * 16 + ((ground[cell] & V) ? 15 - y : y);
+        const std::uint8_t* want = &sheet.pixels[4 * static_cast<std::size_t>(sy * sheet.width + sx)];
+        const std::uint8_t* got =
+            &level->pixels[4 * static_cast<std::size_t>((cell / 5 * 16 + y) * 80 + cell % 5 * 16 + x)];
+        const bool clear = gid == 0 || (gid >= 9 && want[0] == 255 && want[1] == 0 && want[2] == 255);
+        if (clear) {
+          wrong += got[3] != 0;
+          continue;
+        }
+        const auto rgb = kit::rgb8Of(kit::colourWordOf(want[0], want[1], want[2]));
+        wrong += got[3] != 255 || got[0] != rgb[0] || got[1] != rgb[1] || got[2] != rgb[2];
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 // make, given the rule --depfile writes, builds the set again when a
