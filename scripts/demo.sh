@@ -73,15 +73,15 @@ sizes demo-level.bin
 
 echo
 echo "== gfxbuild: examples/game (an Aseprite file of 8 frames with two tags and a palette swap, a 4-phase"
-echo "   auto-animation, true-colour background tiles, an 8x16 font at fix tile 0x300 and a logo for the startup"
-echo "   animation) built from game.toml"
+echo "   auto-animation, true-colour background tiles, an 8x16 font at fix tile 0x300, a logo for the startup"
+echo "   animation, and a level and a status bar drawn in Tiled) built from game.toml"
 cp -r "$examples/game" game
 rm -rf game/build
 "$bin/gfxbuild" game/game.toml
 sizes game/build/*.* game/build/palettes/*
 echo
-echo "== romview gfx: every asset of the set drawn back from the ROMs through its map"
-for asset in hero hero_breathe country logo font; do
+echo "== romview gfx: every asset and tile map of the set drawn back from the ROMs through its map"
+for asset in hero hero_breathe country logo font level1 hud; do
   "$bin/romview" gfx game/build/gfx.json --asset "$asset" -o "game-drawn-$asset.png"
 done
 # The second player: the hero drawn with its palette swap.

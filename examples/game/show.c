@@ -48,16 +48,35 @@ void print(unsigned column, unsigned row, const char* text) {
   }
 }
 
+/* The status bar drawn in Tiled: its words column by column, HUD_HEIGHT
+ * to a column, into the fix layer's columns of 32 from row `row`. */
+void show_hud(unsigned row) {
+  for (unsigned x = 0; x < HUD_WIDTH; ++x) {
+    for (unsigned y = 0; y < HUD_HEIGHT; ++y) vram[0x7000 + x * 32 + row + y] = hud_words[x * HUD_HEIGHT + y];
+  }
+}
+
+/* The level drawn in Tiled: column `column` of it is one sprite strip, its
+ * word pairs top to bottom (LEVEL1_HEIGHT is at most 32, one strip). */
+void show_level_column(unsigned sprite, unsigned column) {
+  uint16_t* block = &vram[sprite * 64];
+  for (unsigned i = 0; i < 2 * LEVEL1_HEIGHT; ++i) block[i] = level1_words[2 * LEVEL1_HEIGHT * column + i];
+}
+
 int main(void) {
   load_palettes();
   const unsigned ticks = show_hero(1, 0, 1);
   show_hero(1 + HERO_WIDTH, 0, 2);
   print(2, 2, "HELLO");
+  show_hud(26);
+  show_level_column(100, 0);
   /* The first player's first strip, and the second player's in its own palette. */
   const uint16_t* p2 = &vram[(1 + HERO_WIDTH) * 64];
   int swapped = 1;
   for (unsigned tile = 0; tile < HERO_HEIGHT; ++tile) {
     if (hero_frame0[2 * tile + 1] >> 8 == HERO_PALETTE) swapped = swapped && p2[2 * tile + 1] >> 8 == HERO_PALETTE_P2;
   }
-  return vram[64] == hero_frame0[0] && ticks > 0 && swapped ? 0 : 1;
+  /* The hero starts where the level's object "hero" stands. */
+  const int start = level1_objects[0].x == 32 && LEVEL1_OBJECT0_LIVES == 3;
+  return vram[64] == hero_frame0[0] && ticks > 0 && swapped && start && vram[100 * 64] == level1_words[0] ? 0 : 1;
 }

@@ -551,13 +551,14 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   const std::filesystem::path example = std::filesystem::path(KIT_FIXTURE_DIR) / ".." / ".." / "examples" / "game";
   std::filesystem::copy(example / "game.toml", box.path("game.toml"));
   std::filesystem::copy(example / "art", box.path("art"), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(example / "maps", box.path("maps"), std::filesystem::copy_options::recursive);
   const auto built = box.run("gfxbuild", {"game.toml"}, quiet());
   ASSERT_EQ(built.status, 0) << built.err;
   const nlohmann::json parsed = mapOf(box, "build/gfx.json");
   std::vector<std::pair<std::string, std::string>> assets;  // name, picture
   for (const auto& a : parsed["sprites"]) assets.emplace_back(a["name"], a["picture"]);
   for (const auto& a : parsed["fixes"]) assets.emplace_back(a["name"], a["picture"]);
-  ASSERT_EQ(assets.size(), 5u);
+  ASSERT_EQ(assets.size(), 6u);
   for (const auto& [name, picture] : assets) {
     const auto drawn = box.run("romview", {"gfx", "build/gfx.json", "--asset", name, "-o", name + ".png"},
                                quiet());
@@ -609,11 +610,12 @@ TEST(Gfxbuild, TheExampleProjectDrawsBackExactly) {
   std::vector<std::string> notes;
   const kit::Result<kit::ColourPicture> whole = kit::loadColourPicture(box.path("all.png").string(), notes);
   ASSERT_TRUE(whole) << whole.reason();
-  EXPECT_EQ(whole->width, 512);                      // the hero's strip of 8 frames
-  EXPECT_EQ(whole->height, 64 + 64 + 224 + 32 + 112);  // hero, hero_breathe, country, logo, font
+  EXPECT_EQ(whole->width, 512);  // the hero's strip of 8 frames, and the level's 32 cells
+  // hero, hero_breathe, country, logo, font, hud_font, then the tile maps level1 and hud
+  EXPECT_EQ(whole->height, 64 + 64 + 224 + 32 + 112 + 112 + 14 * 16 + 4 * 8);
   const auto unknown = box.run("romview", {"gfx", "build/gfx.json", "--asset", "villain", "-o", "v.png"}, quiet());
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_EQ(unknown.err, "romview: 'build/gfx.json' has no asset 'villain'\n");
+  EXPECT_EQ(unknown.err, "romview: 'build/gfx.json' has no asset or tile map 'villain'\n");
   EXPECT_FALSE(box.exists("v.png"));
   // No file the map names may be the picture written.
   // Nor any picture the set was built from, drawn or not, however it is named.
