@@ -467,6 +467,9 @@ Result<SetMap> parseSetMap(std::string_view source) {
     doc = json::parse(source);
   } catch (const json::parse_error& e) {
     return Failure{"not JSON (at byte " + std::to_string(e.byte) + ")"};
+  } catch (const json::exception&) {
+    // A number beyond what a double holds.
+    return Failure{"not a map: it holds a number out of range"};
   }
   SetMap map;
   try {

@@ -112,7 +112,8 @@ def finite(encoding, tileset="tiles.tsx"):
 
 def infinite():
     # Two chunks of 16x16 cells: one from (-16, 0) and one from (0, 16), each
-    # with a few tiles; the layer spans 32 x 32 cells from (-16, 0).
+    # with a few tiles; the layer spans 32 x 32 cells from (-16, 0). Its
+    # tileset is the JSON one, which every build reads.
     def chunk(x, y, marks):
         cells = [0] * 256
         for at, gid in marks.items():
@@ -121,7 +122,7 @@ def infinite():
         return '   <chunk x="%d" y="%d" width="16" height="16">\n%s\n   </chunk>\n' % (x, y, rows)
     return """<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.8" orientation="orthogonal" renderorder="right-down" width="30" height="20" tilewidth="16" tileheight="16" infinite="1" nextlayerid="2" nextobjectid="1">
- <tileset firstgid="1" source="tiles.tsx"/>
+ <tileset firstgid="1" source="tiles.tsj"/>
  <layer id="1" name="ground" width="30" height="20">
   <data encoding="csv">
 %s%s  </data>

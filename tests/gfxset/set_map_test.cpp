@@ -99,6 +99,7 @@ TEST(SetMap, RefusesWhatDoesNotHoldTogetherNamingTheKey) {
     std::string error;
   } cases[] = {
       {"", "not JSON (at byte 1)"},
+      {"[1e999999]", "not a map: it holds a number out of range"},
       {"[1, 2]", "the map: not an object"},
       {good.substr(0, good.size() / 2), "not JSON"},
       {replaced("\"version\": 2", "\"version\": 3"), "version: not a whole number from 1 to 2"},

@@ -28,9 +28,11 @@ TEST(TiledMap, EveryEncodingGivesTheSameMap) {
   std::vector<std::uint32_t> front(20, 0);
   front[7] = 2;
   front[12] = 10 | H;
-  std::vector<std::string> files = {"csv.tmj", "json.tmj"};
+  // A build with no XML reader reads the maps all in JSON; the others name
+  // the tileset in XML.
+  std::vector<std::string> files = {"json.tmj", "csv-tsj.tmj"};
   if (kit::tiledXmlSupported()) {
-    for (const char* f : {"csv.tmx", "xml.tmx", "base64.tmx", "zlib.tmx", "gzip.tmx"}) files.emplace_back(f);
+    for (const char* f : {"csv.tmj", "csv.tmx", "xml.tmx", "base64.tmx", "zlib.tmx", "gzip.tmx"}) files.emplace_back(f);
   }
   for (const std::string& file : files) {
     const kit::Result<kit::TiledMap> map = kit::readTiledMap(fixture(file));
