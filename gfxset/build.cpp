@@ -93,7 +93,7 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
       if (m.name == d.assets[i].name) assetMaps[i] = &m;
     }
   }
-  Result<std::vector<TileMapWords>> mapWords = tileMapWords(d, *tileMaps, assetMaps, out.notes);
+  Result<std::vector<TileMapWords>> mapWords = tileMapWords(*tileMaps, assetMaps, out.notes);
   if (!mapWords) return mapWords.failure();
   for (const TileMapWords& m : *mapWords) {
     const std::size_t step = m.target == Layer::Sprite ? 2 : 1;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <set>
 
 #include "gfxset/layers.h"
 #include "platform/platform.h"
@@ -111,7 +110,6 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
   out.height = layer->height;
   out.cells.resize(layer->cells.size());
   std::map<const TiledTileset*, std::size_t> assetOf;
-  std::set<std::pair<std::uint32_t, std::uint8_t>> mirrors[2];
   for (std::size_t i = 0; i < layer->cells.size(); ++i) {
     const std::uint32_t cell = layer->cells[i];
     const std::uint32_t gid = cell & TiledGidBits;
@@ -171,7 +169,7 @@ Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& d, SourceE
   return out;
 }
 
-Result<std::vector<TileMapWords>> tileMapWords(const SetDescription& d, const std::vector<LoadedTileMap>& maps,
+Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>& maps,
                                                const std::vector<const AssetMap*>& assets,
                                                std::vector<std::string>& notes) {
   std::vector<TileMapWords> out;
@@ -272,7 +270,6 @@ Result<std::vector<TileMapWords>> tileMapWords(const SetDescription& d, const st
     }
     out.push_back(std::move(words));
   }
-  (void)d;
   return out;
 }
 

@@ -40,8 +40,7 @@ Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& descriptio
 // The words of every tile map, from its tileset assets' entries as placed
 // (`assets`: the map of each asset, by the description's index). `notes`
 // gets what the build should say of them.
-Result<std::vector<TileMapWords>> tileMapWords(const SetDescription& description,
-                                               const std::vector<LoadedTileMap>& maps,
+Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>& maps,
                                                const std::vector<const AssetMap*>& assets,
                                                std::vector<std::string>& notes);
 

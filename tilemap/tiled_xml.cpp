@@ -77,7 +77,7 @@ std::vector<std::uint32_t> cells(const pugi::xml_node& holder, const pugi::xml_n
   return out;
 }
 
-TiledObject object(const pugi::xml_node& o, const std::string& where) {
+TiledObject object(const pugi::xml_node& o) {
   TiledObject out;
   out.name = text(o, "name");
   out.type = text(o, "class");
@@ -102,7 +102,6 @@ TiledObject object(const pugi::xml_node& o, const std::string& where) {
     }
     out.properties.push_back(std::move(property));
   }
-  (void)where;
   return out;
 }
 
@@ -154,7 +153,7 @@ void layers(const pugi::xml_node& parent, const std::string& prefix, TiledMap& m
       TiledLayer layer;
       layer.kind = TiledLayer::Kind::Objects;
       layer.name = name;
-      for (const pugi::xml_node o : node.children("object")) layer.objects.push_back(object(o, where));
+      for (const pugi::xml_node o : node.children("object")) layer.objects.push_back(object(o));
       map.layers.push_back(std::move(layer));
     } else if (kind == "imagelayer") {
       TiledLayer layer;
