@@ -79,7 +79,8 @@ kit::SetDescription exampleGame() {
     d.assets.push_back(a);
   };
   add(kit::Layer::Sprite, "hero_idle", "hero_idle.png", 64, 64, 0);
-  add(kit::Layer::Sprite, "hero_breathe", "hero_breathe.png", 64, 64, 4);
+  add(kit::Layer::Sprite, "hero_breathe", "hero.aseprite", 0, 0, 4);
+  d.assets.back().tag = "breath";  // the tag's 4 frames, as 4 phases
   add(kit::Layer::Sprite, "country", "country_tiles.png", 0, 0, 0);
   add(kit::Layer::Fix, "font", "font_8x16.png", 8, 16, 0);
   d.roms.push_back({kit::romKindNamed("cartridge-sprite"), {"c1.rom", "c2.rom"}});
