@@ -13,6 +13,7 @@
 #include "gfxset/palettes.h"
 #include "gfxset/placement.h"
 #include "gfxset/sources.h"
+#include "gfxset/tile_maps.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 
@@ -518,3 +519,100 @@ TEST(Placement, FixCellsAtTheirTileAndOthersAroundThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tileset asset of `count` single-tile entries as placement mapped them:
+// entry k is tile 10 + k, in palette 2, entry 1 stored as entry 0 mirrored
+// left to right.
+kit::AssetMap tilesetMap(kit::Layer layer, std::uint32_t count) {
+  kit::AssetMap map;
+  map.layer = layer;
+  map.name = "tiles";
+  for (std::uint32_t k = 0; k < count; ++k) {
+    kit::UnitMap unit;
+    kit::MapEntry entry{10 + k, 2, false, false, 0};
+    if (k == 1 && layer == kit::Layer::Sprite) entry = {10, 2, true, false, 0};
+    unit.lines = {{entry}};
+    map.units.push_back(unit);
+  }
+  return map;
+}
+
+kit::LoadedTileMap tileMap(const kit::TileMapDescription& given, std::int32_t width, std::int32_t height) {
+  kit::LoadedTileMap m;
+  m.description = &given;
+  m.label = "game.toml:9: tilemap 'level'";
+  m.width = width;
+  m.height = height;
+  m.cells.resize(static_cast<std::size_t>(width * height));
+  return m;
+}
+
+}  // namespace
+
+// A sprite map's cell: its entry's tile and palette, Tiled's flips on top of
+// the entry's own; every column a strip, blocks of 32 one after the other.
+TEST(TileMaps, SpriteWordsCombineFlipsColumnByColumn) {
+  kit::TileMapDescription given;
+  given.name = "level";
+  given.target = kit::Layer::Sprite;
+  kit::LoadedTileMap m = tileMap(given, 2, 34);
+  const auto cell = [&](int x, int y, std::uint32_t entry, bool h, bool v) {
+    m.cells[static_cast<std::size_t>(y * 2 + x)] = {false, 0, entry, h, v};
+  };
+  cell(0, 0, 0, false, false);
+  cell(0, 1, 1, false, false);  // the entry's own flip
+  cell(0, 2, 1, true, false);   // Tiled's flip undoes it
+  cell(0, 3, 1, true, true);
+  cell(1, 33, 2, false, true);  // the second block of the second column
+  const kit::AssetMap tiles = tilesetMap(kit::Layer::Sprite, 3);
+  std::vector<std::string> notes;
+  const auto words = kit::tileMapWords({m}, {&tiles}, notes);
+  ASSERT_TRUE(words) << words.reason();
+  const std::vector<std::uint16_t>& w = (*words)[0].words;
+  ASSERT_EQ(w.size(), 2u * 2 * 34);
+  // Each pair: the tile's low 16 bits; palette << 8 | flips (bit 0 left-right, bit 1 top-bottom).
+  EXPECT_EQ(w[0], 10);
+  EXPECT_EQ(w[1], 0x0200);
+  EXPECT_EQ(w[3], 0x0201);
+  EXPECT_EQ(w[5], 0x0200);
+  EXPECT_EQ(w[7], 0x0202);
+  EXPECT_EQ(w[8], 0xFF);  // an empty cell: the tile the system keeps blank
+  EXPECT_EQ(w[9], 0x0000);
+  const std::size_t last = 2 * (34 + 33);
+  EXPECT_EQ(w[last], 12);
+  EXPECT_EQ(w[last + 1], 0x0202);
+  EXPECT_TRUE(notes.empty());
+
+  // An entry the tileset does not have.
+  cell(1, 0, 3, false, false);
+  const auto refused = kit::tileMapWords({m}, {&tiles}, notes);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.reason(), "game.toml:9: tilemap 'level': cell (1, 0): tile 3 of sprite 'tiles', which has 3");
+}
+
+// A fix map's flipped cell shows the mirrored tile the placement stored;
+// the words go column by column, or row by row.
+TEST(TileMaps, FixWordsTakeMirroredTilesInEitherOrder) {
+  kit::TileMapDescription given;
+  given.name = "hud";
+  given.target = kit::Layer::Fix;
+  kit::LoadedTileMap m = tileMap(given, 3, 2);
+  m.cells[0] = {false, 0, 0, false, false};
+  m.cells[1] = {false, 0, 1, true, false};
+  m.cells[5] = {false, 0, 1, false, false};
+  kit::AssetMap tiles = tilesetMap(kit::Layer::Fix, 2);
+  tiles.mirrored.push_back({1, 1, {40, 3, false, false, 0}});
+  std::vector<std::string> notes;
+  const auto columns = kit::tileMapWords({m}, {&tiles}, notes);
+  ASSERT_TRUE(columns) << columns.reason();
+  EXPECT_EQ((*columns)[0].words, (std::vector<std::uint16_t>{0x200A, 0x00FF, 0x3028, 0x00FF, 0x00FF, 0x200B}));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "game.toml:9: tilemap 'level': 1 flipped cell shows a mirrored tile stored of its own, since "
+                      "the fix layer cannot flip");
+  given.rows = true;
+  const auto rows = kit::tileMapWords({m}, {&tiles}, notes);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ((*rows)[0].words, (std::vector<std::uint16_t>{0x200A, 0x3028, 0x00FF, 0x00FF, 0x00FF, 0x200B}));
+}
