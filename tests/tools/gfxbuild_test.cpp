@@ -163,6 +163,10 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {head + "[[palette]]\nname = \"a\"\ncolours = [\"#000000\"]\n[[palette]]\nname = \"A\"\ncolours = [\"#000000\"]\n",
        "game.toml:9:8: palette[2].name: 'A' names two palettes"},
       {head + "[palettes]\nmax = 0\n", "game.toml:6:7: palettes.max: must be a whole number from 1 to 256"},
+      {head + "[[sprite]]\nname = \"a\"\ndata = { ticks = [5, 0, }\n",
+       "game.toml:7:25: '}' inside an array: an array ends with ']'"},
+      {head + "[[sprite]]\nname = \"a\"\ndata = { ticks = 5 ]\n",
+       "game.toml:7:20: ']' inside an inline table: an inline table ends with '}'"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[[tilemap]]\nname = \"m\"\nfile = \"m.tmj\"\n"
               "layer = \"g\"\ntarget = \"bg\"\n",
        "game.toml:12:10: tilemap[1].target: must be \"sprites\" (strips of 16x16 tiles) or \"fix\" (8x8 tiles)"},

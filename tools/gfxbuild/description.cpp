@@ -244,13 +244,14 @@ bool isBareKeyCharacter(char c) {
 }
 
 // What the TOML reader must not meet, found before it reads: nesting and
-// dotted keys beyond the bounds above, and a table header whose name does not
-// begin as a key does (`[[[x]]]`), where toml++ 3.3 assumes what it has not
-// checked. Strings and comments are stepped over whole. Empty when the shape
+// dotted keys beyond the bounds above, a table header whose name does not
+// begin as a key does (`[[[x]]]`), and a closing bracket of the other kind
+// (`[1, }`), where toml++ 3.3 assumes what it has not checked. Strings and comments are stepped over whole. Empty when the shape
 // is sound; otherwise "LINE:COLUMN: why".
 std::string shapeMistake(std::string_view text) {
   std::size_t line = 1, column = 0;
   int depth = 0, dots = 0;
+  std::vector<char> open;  // the arrays and tables open, innermost last
   bool lineStart = true;  // nothing but blanks before, on this line
   auto at = [&](const std::string& why) { return std::to_string(line) + ":" + std::to_string(column) + ": " + why; };
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -305,12 +306,22 @@ std::string shapeMistake(std::string_view text) {
     lineStart = false;
     if (c == '[' || c == '{') {
       dots = 0;
+      open.push_back(c);
       if (++depth > MostNesting) {
         return at("arrays and tables nested more than " + std::to_string(MostNesting) + " deep");
       }
     } else if (c == ']' || c == '}') {
       dots = 0;
       depth = std::max(depth - 1, 0);
+      // A '}' where an array is open: toml++ 3.3 assumes it never meets one
+      // where a value may begin ("[1, }"), so it is refused here.
+      if (!open.empty() && open.back() == '[' && c == '}') {
+        return at("'}' inside an array: an array ends with ']'");
+      }
+      if (!open.empty() && open.back() == '{' && c == ']') {
+        return at("']' inside an inline table: an inline table ends with '}'");
+      }
+      if (!open.empty()) open.pop_back();
     } else if (c == '=' || c == ',') {
       dots = 0;
     } else if (c == '.' && ++dots >= MostKeyParts) {
