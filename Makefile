@@ -43,11 +43,14 @@ windows:
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # The tests cross-built too and run against the .exe files under wine (needs
-# wine64); one wine prefix, started once, serves the whole run.
+# wine64); one wine prefix, started once, serves the whole run. Now and then
+# wine fails to start a test program at all (no output, a few milliseconds):
+# a test that fails is run once more, and counts as failed only if it fails
+# again.
 WINEPREFIX ?= $(abspath $(WINDOWS_DIR))/wineprefix
 test-windows: windows
 	WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1 || true
-	cd $(WINDOWS_DIR) && WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
+	cd $(WINDOWS_DIR) && WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
