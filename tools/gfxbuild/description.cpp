@@ -129,6 +129,20 @@ bool isIdentifier(const std::string& name) {
   return true;
 }
 
+// The `name` of a table: a name for code, none in `names` the same but for
+// case (`things`: what two would be, "assets").
+std::string codeName(const Reader& reader, const toml::table& t, const std::string& path, std::set<std::string>& names,
+                     const std::string& things) {
+  const std::string name = reader.text(t, path, "name", true);
+  if (!isIdentifier(name)) {
+    reader.refuse(t.get("name"), path + "name", "must be a name for code: letters, digits and _, not beginning with a digit");
+  }
+  if (!names.insert(upperCase(name)).second) {
+    reader.refuse(t.get("name"), path + "name", "'" + name + "' names two " + things + " (names ignore case)");
+  }
+  return name;
+}
+
 // "#rrggbb" (or without the '#') as a colour word, through the colour rule.
 std::optional<ColourWord> colourOf(const std::string& text) {
   std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
@@ -487,14 +501,7 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
   AssetDescription a;
   a.layer = keys.layer;
   a.where = reader.where(t);
-  a.name = reader.text(t, path, "name", true);
-  if (!isIdentifier(a.name)) {
-    reader.refuse(t.get("name"), path + "name",
-                  "must be a name for code: letters, digits and _, not beginning with a digit");
-  }
-  if (!names.insert(upperCase(a.name)).second) {
-    reader.refuse(t.get("name"), path + "name", "'" + a.name + "' names two assets (names ignore case)");
-  }
+  a.name = codeName(reader, t, path, names, "assets");
   a.picture = reader.text(t, path, "picture", true);
   if (const toml::node* pad = t.get("pad")) {
     if (!pad->is_boolean()) reader.refuse(pad, path + "pad", "must be true or false");
@@ -702,13 +709,7 @@ void readPalettes(const Reader& reader, const toml::table& root, Description& d)
     reader.onlyKeys(t, path, {"name", "file", "colours", "bank", "banks", "slot", "variants", "names"});
     PaletteDescription p;
     p.where = reader.where(t);
-    p.name = reader.text(t, path, "name", true);
-    if (!isIdentifier(p.name)) {
-      reader.refuse(t.get("name"), path + "name", "must be a name for code: letters, digits and _, not beginning with a digit");
-    }
-    if (!names.insert(upperCase(p.name)).second) {
-      reader.refuse(t.get("name"), path + "name", "'" + p.name + "' names two palettes (names ignore case)");
-    }
+    p.name = codeName(reader, t, path, names, "palettes");
     p.file = reader.text(t, path, "file", false);
     if (const toml::node* colours = t.get("colours")) {
       const toml::array* entries = colours->as_array();
@@ -766,13 +767,7 @@ void readTileMaps(const Reader& reader, const toml::table& root, Description& d,
     reader.onlyKeys(t, path, {"name", "file", "layer", "target", "order", "screens", "objects", "tilesets", "words"});
     TileMapDescription m;
     m.where = reader.where(t);
-    m.name = reader.text(t, path, "name", true);
-    if (!isIdentifier(m.name)) {
-      reader.refuse(t.get("name"), path + "name", "must be a name for code: letters, digits and _, not beginning with a digit");
-    }
-    if (!names.insert(upperCase(m.name)).second) {
-      reader.refuse(t.get("name"), path + "name", "'" + m.name + "' names two assets or tile maps (names ignore case)");
-    }
+    m.name = codeName(reader, t, path, names, "assets or tile maps");
     m.file = reader.text(t, path, "file", true);
     m.layer = reader.text(t, path, "layer", true);
     const std::string target = reader.text(t, path, "target", true);
