@@ -252,12 +252,7 @@ class ExpectedSet {
     };
     std::vector<Tileset> tilesets;
     for (const auto& t : tiled["tilesets"]) {
-      nlohmann::json set = t;
-      fs::path folder = source.parent_path();
-      if (t.contains("source")) {
-        folder = (source.parent_path() / t["source"].get<std::string>()).parent_path();
-        set = nlohmann::json::parse(text(source.parent_path() / t["source"].get<std::string>()));
-      }
+      const auto [set, folder] = tilesetOf(source, t);
       std::vector<std::string> notes;
       const fs::path image = folder / set["image"].get<std::string>();
       auto picture = kit::loadColourPicture(image.string(), notes);
@@ -406,6 +401,14 @@ class ExpectedSet {
     }
   }
 
+  // A tileset of a Tiled map in JSON, embedded or in its own file, and the
+  // folder its picture is named from.
+  static std::pair<nlohmann::json, fs::path> tilesetOf(const fs::path& map, const nlohmann::json& t) {
+    if (!t.contains("source")) return {t, map.parent_path()};
+    const fs::path file = map.parent_path() / t["source"].get<std::string>();
+    return {nlohmann::json::parse(text(file)), file.parent_path()};
+  }
+
   // The colours the tilesets of the description's tile maps name
   // transparent, which are transparent in the pictures of their assets too.
   void readTilesetColours(const fs::path& description) {
@@ -417,12 +420,7 @@ class ExpectedSet {
       if (file.extension() != ".tmj") continue;
       const nlohmann::json tiled = nlohmann::json::parse(text(file));
       for (const auto& t : tiled["tilesets"]) {
-        nlohmann::json set = t;
-        fs::path folder = file.parent_path();
-        if (t.contains("source")) {
-          folder = (file.parent_path() / t["source"].get<std::string>()).parent_path();
-          set = nlohmann::json::parse(text(file.parent_path() / t["source"].get<std::string>()));
-        }
+        const auto [set, folder] = tilesetOf(file, t);
         if (!set.contains("transparentcolor")) continue;
         const fs::path image = fs::weakly_canonical(folder / set["image"].get<std::string>());
         for (const char* layer : {"sprite", "fix"}) {
