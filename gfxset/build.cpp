@@ -8,6 +8,7 @@
 #include "gfxset/palettes.h"
 #include "gfxset/sources.h"
 #include "gfxset/tile_maps.h"
+#include "gfxset/viewer_rom.h"
 #include "platform/platform.h"
 
 namespace kit {
@@ -46,10 +47,12 @@ Result<BuiltRom> romOf(const RomOutput& output, const PlacedLayer& layer, const 
   return out;
 }
 
+}  // namespace
+
 // From the map's folder back to the description's: one ".." per folder
 // down, or the description's folder in full.
-std::string rootFor(const SetDescription& d) {
-  const std::filesystem::path mapFolder = pathOf(d.map).parent_path().lexically_normal();
+std::string mapRootFor(const SetDescription& d, const std::string& mapFile) {
+  const std::filesystem::path mapFolder = pathOf(mapFile).parent_path().lexically_normal();
   std::filesystem::path root;
   bool down = mapFolder.is_relative();
   for (const std::filesystem::path& part : mapFolder) {
@@ -62,8 +65,6 @@ std::string rootFor(const SetDescription& d) {
   }
   return root.empty() ? "." : nameOf(root);
 }
-
-}  // namespace
 
 Result<BuiltSet> buildSet(const SetDescription& d) {
   BuiltSet out;
@@ -126,7 +127,7 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
     }
     map.namedPalettes.push_back(std::move(named));
   }
-  if (!d.map.empty()) map.root = rootFor(d);
+  if (!d.map.empty()) map.root = mapRootFor(d, d.map);
   for (const BuiltRom& rom : out.roms) {
     for (const RomPart& part : rom.parts) map.roms.push_back({rom.kind, part.names, part.firstTile, part.tiles});
   }
@@ -135,6 +136,16 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
     out.counts[static_cast<std::size_t>(&layer - layers.data())] = layer.counts;
     for (AssetMap& asset : layer.maps) map.assets.push_back(std::move(asset));
     out.assets.insert(out.assets.end(), layer.assets.begin(), layer.assets.end());
+    out.tiles.push_back(std::move(layer.tiles));
+  }
+  // Last, the viewer: its pages are laid out from the whole map.
+  if (!d.viewer.empty()) {
+    Result<ViewerBuild> viewer = buildViewer(out, d.host);
+    if (!viewer) return Failure{d.file + ": output.viewer: " + viewer.reason()};
+    out.map.viewer = std::move(viewer->layout);
+    out.viewerHost = viewer->host;
+    out.viewerFiles = std::move(viewer->files);
+    out.notes.insert(out.notes.end(), viewer->notes.begin(), viewer->notes.end());
   }
   return out;
 }

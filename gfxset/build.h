@@ -7,10 +7,12 @@
 #include "common/files.h"
 #include "common/result.h"
 #include "gfxset/colours.h"
+#include "gfxset/host_sets.h"
 #include "gfxset/placement.h"
 #include "gfxset/rom_kinds.h"
 #include "gfxset/set_description.h"
 #include "gfxset/set_map.h"
+#include "gfxset/tile_dictionary.h"
 
 // A whole graphics set built from its description: the pictures read and
 // cut, their colours measured and put into palettes, the tiles stored and
@@ -43,8 +45,18 @@ struct BuiltSet {
   std::array<LayerCounts, 2> counts;   // by layer
   std::size_t lowerBound = 0;          // no palette assignment needs fewer palettes
   std::vector<std::string> notes;      // what reading the pictures noticed
+  std::vector<TileDictionary> tiles;   // by layer: every tile stored, by number
+  // The viewer cartridge, when the description asks for it (its pages are
+  // in the map): the MAME set it runs as, and its files in that set's folder
+  // and in the board's.
+  const HostSet* viewerHost = nullptr;
+  std::vector<RomSetFile> viewerFiles;
 };
 
 Result<BuiltSet> buildSet(const SetDescription& description);
+
+// The folder a map written to `mapFile` names its files from: the
+// description's, relative to the map's own where it can be.
+std::string mapRootFor(const SetDescription& description, const std::string& mapFile);
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include "convert/tile_flips.h"
 #include "formats/palette.h"
 #include "gfxset/layers.h"
+#include "gfxset/set_files.h"
 #include "gfxset/set_map.h"
 #include "picture/indexed_image.h"
 #include "platform/platform.h"
@@ -19,19 +20,11 @@ struct Failed {
   std::string text;
 };
 
-// A ROM's files in memory, and the tiles they hold whole.
-struct LoadedRom {
-  const RomMap* map = nullptr;
-  std::vector<Bytes> files;
-  std::uint64_t tiles = 0;
-};
-
 class Painter {
  public:
   // `drawnWith`: the palette each palette number is drawn with.
-  Painter(const std::vector<ColourWord>& palettes, const std::vector<std::size_t>& drawnWith,
-          const std::vector<LoadedRom>& roms, DrawnSet& out)
-      : palettes_(palettes), drawnWith_(drawnWith), roms_(roms), out_(out) {}
+  Painter(const SetFiles& set, const std::vector<std::size_t>& drawnWith, DrawnSet& out)
+      : set_(set), drawnWith_(drawnWith), out_(out) {}
 
   void paint(const AssetMap& asset, std::int64_t top) {
     const LayerRules& rules = layerRules(asset.layer);
@@ -76,35 +69,16 @@ class Painter {
   // The colour numbers of a tile of the layer, from the ROM that holds it;
   // `who` uses it: "sprite 'hero'", "tilemap 'level1'".
   void decode(Layer layer, const std::string& who, std::uint32_t tile, std::uint8_t* block) const {
-    const LoadedRom* holder = nullptr;
-    std::uint64_t held = 0;
-    for (const LoadedRom& rom : roms_) {
-      if (rom.map->kind->layer != layer) continue;
-      held += rom.tiles;
-      if (tile >= rom.map->firstTile && tile - rom.map->firstTile < rom.tiles) holder = &rom;
-    }
-    const LayerRules& rules = layerRules(layer);
-    if (holder == nullptr) {
-      const std::string uses = who + " uses tile " + std::to_string(tile);
-      const auto ofLayer = std::find_if(roms_.begin(), roms_.end(),
-                                        [&](const LoadedRom& rom) { return rom.map->kind->layer == layer; });
-      if (ofLayer == roms_.end()) throw Failed{uses + ", and the map names no ROM of " + std::string(rules.plural)};
-      throw Failed{uses + "; the " + std::string(ofLayer->map->kind->whole) + " holds " + std::to_string(held)};
-    }
-    const TileKindInfo& kind = tileKind(holder->map->kind->tiles);
-    std::vector<const std::uint8_t*> at(kind.files);
-    const std::uint64_t offset = std::uint64_t{tile - holder->map->firstTile} * kind.tileBytes;
-    for (std::size_t f = 0; f < kind.files; ++f) at[f] = &holder->files[f][offset];
-    kind.decode(at.data(), block);
+    if (Status decoded = set_.decode(layer, who, tile, block); !decoded) throw Failed{decoded.reason()};
   }
 
   // Colour numbers through a palette onto the picture.
   void put(const std::uint8_t* block, int side, std::int64_t x0, std::int64_t y0, std::size_t palette) {
-    if (palette * 16 >= palettes_.size()) {
+    if (palette * 16 >= set_.palettes.size()) {
       throw Failed{"the map uses palette " + std::to_string(palette) + "; the palette file holds " +
-                   std::to_string(palettes_.size() / 16)};
+                   std::to_string(set_.palettes.size() / 16)};
     }
-    const ColourWord* words = &palettes_[palette * 16];
+    const ColourWord* words = &set_.palettes[palette * 16];
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
         const std::uint8_t c = block[y * side + x];
@@ -120,9 +94,8 @@ class Painter {
     }
   }
 
-  const std::vector<ColourWord>& palettes_;
+  const SetFiles& set_;
   const std::vector<std::size_t>& drawnWith_;
-  const std::vector<LoadedRom>& roms_;
   DrawnSet& out_;
 };
 
@@ -144,15 +117,6 @@ std::array<std::int64_t, 2> extent(const AssetMap& a) {
     }
   }
   return size;
-}
-
-Bytes readSetFile(const std::filesystem::path& root, const std::string& name, const std::string& what,
-                  std::vector<std::string>& named) {
-  const std::string path = nameOf(root / pathOf(name));
-  named.push_back(path);
-  Result<Bytes> read = readRegularFile(path, RomImageLimit);
-  if (!read) throw Failed{fileFailure("cannot read " + what, path, read.failure()).text};
-  return std::move(*read);
 }
 
 // Each palette number as it is drawn: itself, or with the variant of that
@@ -177,12 +141,10 @@ std::vector<std::size_t> paletteSwaps(const SetMap& map, const std::string& mapN
 }
 
 DrawnSet draw(const std::string& mapName, const std::string& only, const std::string& variant) {
-  Result<Bytes> text = readRegularFile(mapName, PictureFileLimit);
-  if (!text) throw Failed{fileFailure("cannot read map", mapName, text.failure()).text};
-  const Result<SetMap> parsed = parseSetMap(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-  if (!parsed) throw Failed{"'" + mapName + "': " + parsed.reason()};
-  const SetMap& map = *parsed;
-  const std::filesystem::path root = pathOf(mapName).parent_path() / pathOf(map.root);
+  Result<SetFiles> read = readSetMap(mapName);
+  if (!read) throw Failed{read.reason()};
+  SetFiles& set = *read;
+  const SetMap& map = set.map;
 
   std::vector<const AssetMap*> drawn;
   for (const AssetMap& a : map.assets) {
@@ -197,41 +159,16 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
                               : "'" + mapName + "' has no asset " + (map.tileMaps.empty() ? "" : "or tile map ") +
                                     "'" + only + "'"};
   }
-
-  DrawnSet out;
-  out.files = {mapName};
-  // The pictures the set was built from are the artist's work: a drawing may
-  // never replace one, so they count among the set's files, drawn or not.
-  for (const AssetMap& a : map.assets) out.files.push_back(nameOf(root / pathOf(a.picture)));
-  const Bytes paletteFile = readSetFile(root, map.palettes, "palettes", out.files);
-  std::vector<ColourWord> palettes;
-  for (std::size_t p = 0; p < paletteFile.size() / PaletteFileBytes; ++p) {
-    const PaletteTable table =
-        *paletteFromFileBytes(std::span(paletteFile).subspan(p * PaletteFileBytes, PaletteFileBytes));
-    palettes.insert(palettes.end(), table.begin(), table.end());
-  }
   // The ROMs of the layers drawn.
-  std::vector<LoadedRom> roms;
-  for (const RomMap& rom : map.roms) {
-    if (std::none_of(drawn.begin(), drawn.end(), [&](const AssetMap* a) { return a->layer == rom.kind->layer; }) &&
-        std::none_of(drawnMaps.begin(), drawnMaps.end(),
-                     [&](const TileMapWords* m) { return m->target == rom.kind->layer; })) {
-      continue;
-    }
-    LoadedRom loaded{&rom, {}, 0};
-    for (const std::string& file : rom.files) {
-      loaded.files.push_back(readSetFile(root, file, std::string(rom.kind->what), out.files));
-    }
-    for (std::size_t f = 1; f < loaded.files.size(); ++f) {
-      if (loaded.files[f].size() != loaded.files[0].size()) {
-        throw Failed{"the files of the " + std::string(rom.kind->whole) + " differ in size: '" + rom.files[0] +
-                     "' holds " + std::to_string(loaded.files[0].size()) + " bytes, '" + rom.files[f] + "' " +
-                     std::to_string(loaded.files[f].size())};
-      }
-    }
-    loaded.tiles = loaded.files[0].size() / tileKind(rom.kind->tiles).tileBytes;
-    roms.push_back(std::move(loaded));
+  const auto drawsLayer = [&](Layer layer) {
+    return std::any_of(drawn.begin(), drawn.end(), [&](const AssetMap* a) { return a->layer == layer; }) ||
+           std::any_of(drawnMaps.begin(), drawnMaps.end(), [&](const TileMapWords* m) { return m->target == layer; });
+  };
+  if (Status tiles = set.readTiles(drawsLayer(Layer::Sprite), drawsLayer(Layer::Fix)); !tiles) {
+    throw Failed{tiles.reason()};
   }
+  DrawnSet out;
+  out.files = set.files;
 
   // The assets one below the other.
   std::vector<std::int64_t> tops;
@@ -255,7 +192,7 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
   out.height = static_cast<std::uint32_t>(height);
   out.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
   const std::vector<std::size_t> drawnWith = paletteSwaps(map, mapName, variant);
-  Painter painter(palettes, drawnWith, roms, out);
+  Painter painter(set, drawnWith, out);
   for (std::size_t i = 0; i < drawn.size(); ++i) painter.paint(*drawn[i], tops[i]);
   for (std::size_t i = 0; i < drawnMaps.size(); ++i) painter.paint(*drawnMaps[i], tops[drawn.size() + i]);
   return out;

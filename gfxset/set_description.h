@@ -143,6 +143,8 @@ struct SetDescription {
   std::vector<RomOutput> roms;
   std::string palettes;  // the palette file, as the map names it
   std::string map;       // the map, or empty when none is written
+  std::string viewer;    // the viewer cartridge's folder, or empty when none is written
+  std::string host;      // the MAME set the viewer runs as; empty: the smallest that holds it
   std::optional<std::uint64_t> spriteImageBytes;  // none: the smallest that holds the tiles
   bool splitCdSprites = false;  // CD sprite files of 1 MiB each when the tiles need more
   std::vector<TileRange> reserved[2];             // by layer

@@ -1,11 +1,13 @@
 #include "gfxset/set_map.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 #include "formats/fix_tile.h"
 #include "formats/map_words.h"
+#include "formats/neogeo_machine.h"
 #include "formats/tile_kinds.h"
 #include "gfxset/layers.h"
 
@@ -143,6 +145,46 @@ void writeRom(std::string& out, const RomMap& rom) {
   out += "{\"kind\": " + quoted(std::string(rom.kind->name)) + ", \"files\": ";
   list(out, rom.files, [&](const std::string& file) { out += quoted(file); });
   out += ", \"first_tile\": " + std::to_string(rom.firstTile) + ", \"tiles\": " + std::to_string(rom.tiles) + '}';
+}
+
+void writePageItem(std::string& out, const PageItem& i) {
+  out += '{';
+  switch (i.kind) {
+    case PageItem::Kind::Text:
+      out += "\"text\": " + quoted(i.text);
+      break;
+    case PageItem::Kind::Frame:
+      out += std::string("\"") + (i.layer == Layer::Sprite ? "sprite" : "fix") + "\": " + quoted(i.name) +
+             ", \"frame\": " + std::to_string(i.frame);
+      break;
+    case PageItem::Kind::Animation:
+      out += "\"sprite\": " + quoted(i.name) + ", \"animation\": " + quoted(i.animation) + ", \"steps\": ";
+      list(out, i.steps, [&](const std::array<std::uint32_t, 2>& s) {
+        out += '[' + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ']';
+      });
+      break;
+    case PageItem::Kind::TileMap:
+      out += "\"tilemap\": " + quoted(i.name) + ", \"across\": " + std::to_string(i.across) +
+             ", \"down\": " + std::to_string(i.down);
+      break;
+    case PageItem::Kind::Palettes:
+      out += "\"palettes\": ";
+      list(out, i.palettes, [&](std::uint32_t p) { out += std::to_string(p); });
+      break;
+  }
+  out += ", \"x\": " + std::to_string(i.x) + ", \"y\": " + std::to_string(i.y) + '}';
+}
+
+void writeViewer(std::string& out, const ViewerLayout& v) {
+  out += "{\"host\": " + quoted(v.host) + ", \"speed\": " + std::to_string(v.speed) +
+         ", \"backdrop\": " + std::to_string(v.backdrop) + ", \"text_colour\": " + std::to_string(v.textColour) +
+         ", \"text\": " + (v.text ? "true" : "false") + ", \"variants\": ";
+  list(out, v.variants, [&](const std::string& name) { out += quoted(name); });
+  out += ",\n    \"pages\": ";
+  lines(out, v.pages, "      ", [](std::string& o, const ViewerPage& page) {
+    lines(o, page.items, "        ", writePageItem);
+  });
+  out += '}';
 }
 
 // A mistake in the map, at the path of its key.
@@ -408,6 +450,87 @@ void romsOfVersion1(const json& doc, SetMap& map) {
   if (!s1.empty()) map.roms.push_back({romKindNamed("cartridge-fix"), {s1}, 0, static_cast<std::uint32_t>(fixTiles)});
 }
 
+// The viewer's pages: every name one of the map's, every place on the screen.
+ViewerLayout viewerLayout(const json& v, const SetMap& map) {
+  const std::string path = "viewer";
+  ViewerLayout out;
+  out.host = text(v, path, "host");
+  out.speed = static_cast<std::uint16_t>(number(v, path, "speed", 0, 255));
+  out.backdrop = static_cast<std::uint16_t>(number(v, path, "backdrop", 0, 0xFFFF));
+  out.textColour = static_cast<std::uint16_t>(number(v, path, "text_colour", 0, 0xFFFF));
+  const json& shown = member(v, path, "text");
+  if (!shown.is_boolean()) refuse(at(path, "text"), "not true or false");
+  out.text = shown.get<bool>();
+  const json& variants = array(v, path, "variants");
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (!variants[i].is_string()) refuse(item(at(path, "variants"), i), "not a text");
+    out.variants.push_back(variants[i].get<std::string>());
+  }
+  const json& pages = array(v, path, "pages");
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const std::string pagePath = item(at(path, "pages"), p);
+    if (!pages[p].is_array()) refuse(pagePath, "not a list");
+    ViewerPage page;
+    for (std::size_t k = 0; k < pages[p].size(); ++k) {
+      const json& i = pages[p][k];
+      const std::string where = item(pagePath, k);
+      PageItem out;
+      out.x = static_cast<std::int32_t>(number(i, where, "x", 0, ScreenWidth - 1));
+      out.y = static_cast<std::int32_t>(number(i, where, "y", 0, ScreenHeight - 1));
+      const auto assetNamed = [&](Layer layer, const char* key) -> const AssetMap& {
+        out.layer = layer;
+        out.name = text(i, where, key);
+        for (const AssetMap& a : map.assets) {
+          if (a.layer == layer && a.name == out.name) return a;
+        }
+        refuse(at(where, key), "the map has no such asset");
+      };
+      if (i.contains("text")) {
+        out.kind = PageItem::Kind::Text;
+        out.text = text(i, where, "text");
+        if (out.x % 8 != 0 || out.y % 8 != 0) refuse(where, "text stands on the fix layer's cells of 8 x 8");
+      } else if (i.contains("animation")) {
+        const AssetMap& a = assetNamed(Layer::Sprite, "sprite");
+        out.kind = PageItem::Kind::Animation;
+        out.animation = text(i, where, "animation");
+        const json& steps = array(i, where, "steps");
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+          const std::string at = item(where + ".steps", s);
+          if (!steps[s].is_array() || steps[s].size() != 2) refuse(at, "not a step [frame, video frames]");
+          out.steps.push_back(
+              {static_cast<std::uint32_t>(whole(steps[s][0], item(at, 0), 0, std::int64_t(a.units.size()) - 1)),
+               static_cast<std::uint32_t>(whole(steps[s][1], item(at, 1), 1, 0xFFFF))});
+        }
+        if (out.steps.empty()) refuse(at(where, "steps"), "none");
+      } else if (i.contains("sprite") || i.contains("fix")) {
+        const AssetMap& a = i.contains("sprite") ? assetNamed(Layer::Sprite, "sprite") : assetNamed(Layer::Fix, "fix");
+        out.kind = PageItem::Kind::Frame;
+        out.frame = static_cast<std::uint32_t>(number(i, where, "frame", 0, std::int64_t(a.units.size()) - 1));
+      } else if (i.contains("tilemap")) {
+        out.kind = PageItem::Kind::TileMap;
+        out.name = text(i, where, "tilemap");
+        const auto m = std::find_if(map.tileMaps.begin(), map.tileMaps.end(),
+                                    [&](const TileMapWords& t) { return t.name == out.name; });
+        if (m == map.tileMaps.end()) refuse(at(where, "tilemap"), "the map has no such tile map");
+        out.layer = m->target;
+        out.across = static_cast<std::int32_t>(number(i, where, "across", 0, m->width));
+        out.down = static_cast<std::int32_t>(number(i, where, "down", 0, m->height));
+      } else if (i.contains("palettes")) {
+        out.kind = PageItem::Kind::Palettes;
+        const json& palettes = array(i, where, "palettes");
+        for (std::size_t n = 0; n < palettes.size(); ++n) {
+          out.palettes.push_back(static_cast<std::uint32_t>(whole(palettes[n], item(where + ".palettes", n), 0, 255)));
+        }
+      } else {
+        refuse(where, "not text, a frame, an animation, a tile map or palettes");
+      }
+      page.items.push_back(std::move(out));
+    }
+    out.pages.push_back(std::move(page));
+  }
+  return out;
+}
+
 }  // namespace
 
 EntryWords entryWords(Layer layer, const MapEntry& e) {
@@ -456,6 +579,10 @@ std::string setMapJson(const SetMap& map) {
   if (!map.tileMaps.empty()) {
     out += ",\n  \"tilemaps\": ";
     lines(out, map.tileMaps, "    ", writeTileMap);
+  }
+  if (map.viewer) {
+    out += ",\n  \"viewer\": ";
+    writeViewer(out, *map.viewer);
   }
   out += "\n}\n";
   return out;
@@ -512,6 +639,7 @@ Result<SetMap> parseSetMap(std::string_view source) {
       const json& maps = array(doc, "", "tilemaps");
       for (std::size_t i = 0; i < maps.size(); ++i) map.tileMaps.push_back(tileMap(maps[i], item("tilemaps", i)));
     }
+    if (doc.contains("viewer")) map.viewer = viewerLayout(member(doc, "", "viewer"), map);
   } catch (const Mistake& mistake) {
     return Failure{mistake.text};
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "common/result.h"
 #include "gfxset/rom_kinds.h"
 #include "gfxset/set_description.h"
+#include "gfxset/viewer_layout.h"
 
 // The map of a built graphics set: where every sprite frame and fix cell of
 // the source pictures went, as the entries the game writes, and which files
@@ -134,6 +136,8 @@ struct SetMap {
   std::vector<RomMap> roms;
   std::vector<AssetMap> assets;  // the sprites, then the fix assets
   std::vector<TileMapWords> tileMaps;
+  // The viewer cartridge's pages, when the set's viewer is written.
+  std::optional<ViewerLayout> viewer;
 };
 
 // The map as JSON (version 2): one line per frame or cell.

@@ -9,7 +9,7 @@ set -u
 cd "$1"
 rank() {
   case $1 in
-    formats | platform) echo 0 ;;
+    formats | platform | machine) echo 0 ;;
     common) echo 1 ;;
     picture | tilemap) echo 2 ;;
     convert | prompting) echo 3 ;;
@@ -40,6 +40,6 @@ while IFS= read -r file; do
       failed=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find formats platform common picture tilemap convert prompting gfxset tools -name '*.h' -o -name '*.cpp' | sort)
+done < <(find formats platform machine common picture tilemap convert prompting gfxset tools -name '*.h' -o -name '*.cpp' | sort)
 [ "$failed" -eq 0 ] && echo "every include points downwards"
 exit "$failed"

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/number.h"
 #include "formats/cd_sprite_tile.h"
+#include "gfxset/host_sets.h"
 #include "gfxset/layers.h"
 #include "gfxset/rom_kinds.h"
 #include "picture/picture_file.h"
@@ -358,6 +359,7 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   known.push_back("asm_syntax");
   known.push_back("sprite_image_size");
   known.push_back("spr_split");
+  known.push_back("host");
   reader.onlyKeys(*output, "output.", known);
   for (const OutputRow& row : OutputTable) {
     const std::string key(row.key);
@@ -387,6 +389,12 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   }
   d.set.palettes = d.output("palettes");
   d.set.map = d.output("map");
+  d.set.viewer = d.output("viewer");
+  d.set.host = reader.text(*output, "output.", "host", false);
+  if (!d.set.host.empty() && hostSetNamed(d.set.host) == nullptr) {
+    reader.refuse(output->get("host"), "output.host",
+                  "'" + d.set.host + "' is not a MAME set the kit knows (" + hostSetNames() + ")");
+  }
 }
 
 // The ROMs named: a kind whose files are all named is written, one named in

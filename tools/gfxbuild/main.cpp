@@ -14,6 +14,7 @@
 #include "common/report.h"
 #include "gfxset/build.h"
 #include "gfxset/layers.h"
+#include "gfxset/viewer_rom.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/code.h"
 #include "tools/gfxbuild/description.h"
@@ -54,7 +55,7 @@ std::string counted(std::uint64_t n, const char* thing) {
 // The report: each layer's tiles, which add up (every tile cut is blank,
 // identical, mirrored or distinct; the stored are the distinct and the one
 // blank tile), the palettes, and how full each ROM is.
-void printReport(const kit::BuiltSet& set) {
+void printReport(const kit::BuiltSet& set, const std::string& viewerFolder) {
   std::size_t assets[2] = {0, 0}, units[2] = {0, 0};
   for (const kit::AssetMap& a : set.map.assets) {
     ++assets[static_cast<std::size_t>(a.layer)];
@@ -91,6 +92,10 @@ void printReport(const kit::BuiltSet& set) {
     std::printf("%s: %s used, highest %s of %llu (%s, %s full)\n", std::string(rom.kind->what).c_str(),
                 counted(used, "tile").c_str(), highest ? std::to_string(highest - 1).c_str() : "none",
                 static_cast<unsigned long long>(capacity), files.c_str(), percent(highest, capacity).c_str());
+  }
+  if (set.viewerHost != nullptr) {
+    std::printf("viewer: %s as %s; run it: %s\n", counted(set.map.viewer->pages.size(), "page").c_str(),
+                std::string(set.viewerHost->name).c_str(), kit::mameCommand(*set.viewerHost, viewerFolder).c_str());
   }
 }
 
@@ -135,7 +140,7 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Planned& o = outputs[i];
     const std::string key = o.key.starts_with("tilemap[") ? o.key : "output." + o.key;
-    const std::string at = o.place == "--depfile" ? "--depfile: " : o.place + ": " + key + ": ";
+    const std::string at = o.place.starts_with("--") ? o.place + ": " : o.place + ": " + key + ": ";
     const std::string path = kit::inFolder(d.set, o.name);
     std::error_code ec;
     if (std::filesystem::is_directory(kit::pathOf(path), ec)) return kit::Failure{at + "'" + o.name + "' is a folder"};
@@ -159,8 +164,9 @@ int run(int argc, char** argv) {
   bool dryRun = false;
   parser.positional("DESCRIPTION", file, "the description, a TOML file");
   parser.flag("-n,--dry-run", dryRun, "build and print the report; write nothing");
-  std::string depfile;
+  std::string depfile, viewer;
   parser.text("--depfile", depfile, "also write a make rule: the outputs depend on the description and the pictures");
+  parser.text("--viewer", viewer, "also write the viewer cartridge into this folder, for MAME (see man gfxbuild)");
   const kit::CommandOptions::Parsed parsed = parser.parse(kit::arguments(argc, argv));
   switch (parsed.kind) {
     case kit::CommandOptions::Parsed::Help:
@@ -184,17 +190,24 @@ int run(int argc, char** argv) {
   // A dependency file named on the command line, where make runs, stands in
   // for the description's own: its name as the description's other names
   // are, from the description's folder.
-  if (!depfile.empty()) {
+  // A dependency file or a viewer named on the command line, where make
+  // runs, stands in for the description's own: its name as the
+  // description's other names are, from the description's folder.
+  const auto fromCommandLine = [&](const std::string& given, std::string_view key, const char* place) {
+    if (given.empty()) return;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(kit::pathOf(d.set.folder), ec).lexically_normal();
-    const std::filesystem::path name = std::filesystem::absolute(kit::pathOf(depfile), ec).lexically_normal();
+    std::string name = kit::nameOf(std::filesystem::absolute(kit::pathOf(given), ec).lexically_normal().lexically_relative(folder));
     for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
-      if (kit::OutputTable[i].key == "depfile") {
-        d.outputs[i] = kit::nameOf(name.lexically_relative(folder));
-        d.outputPlaces[i] = "--depfile";
+      if (kit::OutputTable[i].key == key) {
+        d.outputs[i] = name;
+        d.outputPlaces[i] = place;
       }
     }
-  }
+  };
+  fromCommandLine(depfile, "depfile", "--depfile");
+  fromCommandLine(viewer, "viewer", "--viewer");
+  d.set.viewer = d.output("viewer");
   if (kit::Status outputs = checkOutputs(file, d, plannedOutputs(d)); !outputs) {
     return kit::refuse(Tool, outputs.failure());
   }
@@ -235,7 +248,7 @@ int run(int argc, char** argv) {
   // A ROM split into parts names its files only now.
   if (kit::Status outputs = checkOutputs(file, d, planned); !outputs) return kit::refuse(Tool, outputs.failure());
 
-  printReport(set);
+  printReport(set, d.set.viewer.empty() ? std::string() : kit::inFolder(d.set, d.set.viewer));
   if (dryRun) {
     std::printf("dry run: nothing written\n");
     return 0;

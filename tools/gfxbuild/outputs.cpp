@@ -76,6 +76,25 @@ std::vector<MadeFile> map(const OutputRow& row, const Description& d, const Buil
   return {{givenName(row, d), {setMapJson(set.map), {}}}};
 }
 
+// The viewer cartridge: its host set's files and the board's, each as MAME
+// wants it, and the set's map with its pages, which romview viewer draws them
+// from.
+std::vector<MadeFile> viewer(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  std::vector<MadeFile> files;
+  const std::filesystem::path folder = pathOf(givenName(row, d));
+  for (const RomSetFile& f : set.viewerFiles) {
+    MadeFile file{nameOf(folder / pathOf(f.name)), {}};
+    file.content.text.assign(f.bytes.begin(), f.bytes.end());
+    file.content.zeros = f.size - f.bytes.size();
+    files.push_back(std::move(file));
+  }
+  const std::string mapName = nameOf(folder / pathOf(std::string(ViewerMapName)));
+  SetMap map = set.map;
+  map.root = mapRootFor(d.set, mapName);
+  files.push_back({mapName, {setMapJson(map), {}}});
+  return files;
+}
+
 // A name in a make rule, as make knows the file (`art/../out` is `out`):
 // blanks, # and $ escaped as make reads them.
 std::string makeName(const std::string& path) {
@@ -111,7 +130,7 @@ constexpr std::string_view FixesNeed = "the fix cells need a fix ROM (s1) or a C
 
 }  // namespace
 
-const OutputRow OutputTable[12] = {
+const OutputRow OutputTable[13] = {
     {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, false, true, romFile},
     {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, false, true, romFile},
     {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, false, true, romFile},
@@ -124,6 +143,7 @@ const OutputRow OutputTable[12] = {
     {"depfile", "dependency file", "", 0, "", false, false, true, depfile},
     {"palette_files", "palette for editors", "", 0, "", false, true, true, gimpPalettes},
     {"tilemap_words", "tile map words", "", 0, "", false, false, false, tileMapWordFiles},
+    {"viewer", "viewer", "", 0, "", false, true, true, viewer},
 };
 
 }  // namespace kit

@@ -18,6 +18,9 @@
 #include "convert/sheet.h"
 #include "formats/palette.h"
 #include "gfxset/draw.h"
+#include "gfxset/set_files.h"
+#include "gfxset/viewer_screen.h"
+#include "formats/neogeo_machine.h"
 #include "picture/palette_file.h"
 #include "picture/png.h"
 #include "platform/platform.h"
@@ -108,6 +111,58 @@ int drawSet(const kit::RomviewOptions& options) {
   });
 }
 
+// A page of a viewer cartridge, as the screen shows it.
+int drawViewer(const kit::RomviewOptions& options) {
+  const std::string mapName = kit::nameOf(kit::pathOf(options.inputs[0]) / kit::pathOf("gfx.json"));
+  if (options.output != "-") {
+    if (kit::Status distinct = kit::checkDistinctFiles({mapName, options.output}); !distinct) {
+      return fail(distinct.reason());
+    }
+  }
+  kit::ViewerMoment moment;
+  moment.page = options.page - 1;
+  moment.frame = options.frame;
+  moment.viewX = options.viewX;
+  moment.viewY = options.viewY;
+  if (!options.variant.empty()) {
+    const kit::Result<kit::SetFiles> set = kit::readSetMap(mapName);
+    if (!set) return fail(set.reason());
+    if (!set->map.viewer) return fail("'" + mapName + "' lists no viewer pages: the set was built without a viewer");
+    const std::vector<std::string>& variants = set->map.viewer->variants;
+    const auto found = std::find(variants.begin(), variants.end(), options.variant);
+    if (found == variants.end()) {
+      std::string known;
+      for (const std::string& v : variants) known += (known.empty() ? "" : ", ") + v;
+      return fail("the viewer has no palette variant '" + options.variant + "'" +
+                  (known.empty() ? std::string(" (it has none)") : " (variants: " + known + ")"));
+    }
+    moment.variant = static_cast<std::size_t>(found - variants.begin()) + 1;
+  }
+  const kit::Result<kit::ViewerScreen> screen = kit::drawViewerPage(mapName, moment);
+  if (!screen) return fail(screen.reason());
+  for (const std::string& input : screen->files) {
+    if (options.output == "-") break;
+    if (kit::Status distinct = kit::checkDistinctFiles({input, options.output}); !distinct) {
+      return fail(distinct.reason());
+    }
+  }
+  return writePicture(options.output, [&](const kit::PngSink& sink) {
+    return kit::encodeRgbaPng(
+        kit::ScreenWidth, kit::ScreenHeight, options.compression.value_or(6),
+        [&](std::uint32_t y, std::uint8_t* row) -> kit::Status {
+          for (std::size_t x = 0; x < kit::ScreenWidth; ++x) {
+            const std::uint8_t* p = &screen->rgb[3 * (y * std::size_t{kit::ScreenWidth} + x)];
+            row[4 * x] = p[0];
+            row[4 * x + 1] = p[1];
+            row[4 * x + 2] = p[2];
+            row[4 * x + 3] = 255;
+          }
+          return {};
+        },
+        sink);
+  });
+}
+
 int run(int argc, char** argv) {
   kit::RomviewOptions options;
   std::string error;
@@ -128,6 +183,7 @@ int run(int argc, char** argv) {
     kit::reportNote(Tool, "--compression has no effect in this build: the system's PNG encoder chooses its own");
   }
   if (options.graphicsSet) return drawSet(options);
+  if (options.viewer) return drawViewer(options);
   if (!options.asset.empty()) return fail("--asset chooses an asset of a gfx map; this is a tile file");
   if (!options.variant.empty()) return fail("--variant chooses palette swaps of a gfx map; this is a tile file");
 

@@ -1,6 +1,7 @@
 #include "tools/romview/options.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "common/command_options.h"
 
@@ -21,6 +22,9 @@ const char* RomviewUsage =
     "                     drawn through its map, flips and palettes, in true colour,\n"
     "                     at their places in the source picture (the assets one\n"
     "                     below the other)\n"
+    "  viewer FOLDER      a page of a set's viewer cartridge (gfxbuild's output.viewer)\n"
+    "                     as MAME shows it: 320x224, in MAME's colours, drawn from\n"
+    "                     the set's own ROMs through the pages its map lists\n"
     "\n"
     "Options:\n"
     "  -o FILE            the PNG to write (-: standard output)\n"
@@ -31,7 +35,10 @@ const char* RomviewUsage =
     "  --first T          the first tile to draw (default 0)\n"
     "  --count N          how many tiles to draw (default: to the end)\n"
     "  --asset NAME       gfx: draw only this asset\n"
-    "  --variant NAME     gfx: draw with the palette swaps of this name (\"p2\")\n"
+    "  --variant NAME     gfx, viewer: draw with the palette swaps of this name (\"p2\")\n"
+    "  --page K           viewer: the page, from 1 (default 1)\n"
+    "  --frame N          viewer: N video frames after the page was shown (default 0)\n"
+    "  --view X,Y         viewer: a tile map's page scrolled to show cell (X, Y) first\n"
     "  --compression N    zlib's level, 0 to 9 (default: 1, fast, or 0 for data that\n"
     "                     does not compress; 9: the smallest file)\n"
     "  --help             this text\n"
@@ -39,13 +46,13 @@ const char* RomviewUsage =
 
 namespace {
 
-// "sprite, fix, decoded, planar, cd-sprite or gfx": every kind of tile file,
-// and a built set.
+// "sprite, fix, decoded, planar, cd-sprite, gfx or viewer": every kind of
+// tile file, a built set and its viewer.
 std::string kindNames() {
   std::string names;
   for (const TileKindInfo& kind : TileKinds) names += std::string(kind.name) + ", ";
   names.resize(names.size() - 2);
-  return names + " or gfx";
+  return names + ", gfx or viewer";
 }
 
 }  // namespace
@@ -64,7 +71,11 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   parser.number("--count", count, 0, UINT64_MAX, "how many tiles to draw", &countGiven);
   parser.number("--compression", compression, 0, 9, "zlib's level", &compressionGiven);
   parser.text("--asset", options.asset, "gfx: the one asset to draw");
-  parser.text("--variant", options.variant, "gfx: the palette swaps to draw with");
+  parser.text("--variant", options.variant, "gfx, viewer: the palette swaps to draw with");
+  parser.number("--page", options.page, 1, 65535, "viewer: the page");
+  parser.number("--frame", options.frame, 0, UINT32_MAX, "viewer: video frames after the page was shown");
+  std::string view;
+  parser.text("--view", view, "viewer: the tile map's first cell shown, X,Y");
   const CommandOptions::Parsed parsed = parser.parse(args);
   switch (parsed.kind) {
     case CommandOptions::Parsed::Help:
@@ -90,6 +101,8 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   std::size_t files = 1;
   if (kind == "gfx") {
     options.graphicsSet = true;
+  } else if (kind == "viewer") {
+    options.viewer = true;
   } else {
     const TileKindInfo* info = tileKindNamed(kind);
     if (info == nullptr) {
@@ -107,6 +120,21 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   }
   if (options.output.empty()) {
     error = "no output named (-o PICTURE.png)";
+    return false;
+  }
+  if (!view.empty()) {
+    int x = -1, y = -1, end = 0;
+    if (std::sscanf(view.c_str(), "%d,%d%n", &x, &y, &end) != 2 || end != static_cast<int>(view.size()) || x < 0 ||
+        y < 0) {
+      error = "--view takes two cells, X,Y: not '" + view + "'";
+      return false;
+    }
+    options.viewX = x;
+    options.viewY = y;
+  }
+  const bool viewerOnly = options.page != 1 || options.frame != 0 || !view.empty();
+  if (viewerOnly && !options.viewer) {
+    error = "--page, --frame and --view choose what a viewer page shows; this is not a viewer";
     return false;
   }
   return true;

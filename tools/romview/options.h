@@ -11,6 +11,7 @@ namespace kit {
 struct RomviewOptions {
   TileKind kind = TileKind::Sprite;
   bool graphicsSet = false;  // the kind `gfx`: a built set drawn through its map
+  bool viewer = false;       // the kind `viewer`: a page of a set's viewer cartridge
   std::vector<std::string> inputs;
   std::string output;
   std::string palette;  // empty: the grey ramp
@@ -20,7 +21,10 @@ struct RomviewOptions {
   std::optional<std::uint64_t> count;
   std::optional<int> compression;  // zlib's level; by default chosen from the data
   std::string asset;               // gfx: the one asset to draw (empty: all)
-  std::string variant;             // gfx: the palette swap to draw with (empty: none)
+  std::string variant;             // gfx, viewer: the palette swap to draw with (empty: none)
+  std::uint64_t page = 1;          // viewer: the page, from 1
+  std::uint64_t frame = 0;         // viewer: video frames after the page was shown
+  std::int32_t viewX = 0, viewY = 0;  // viewer: the tile map's first cell shown
   bool help = false;
   bool version = false;
 };
