@@ -524,6 +524,15 @@ ViewerLayout viewerLayout(const json& v, const SetMap& map) {
       } else {
         refuse(where, "not text, a frame, an animation, a tile map or palettes");
       }
+      // Sprites stand on the grid of 16 x 16 below the first line, the fix
+      // layer's words on its cells of 8 x 8.
+      if (out.kind != PageItem::Kind::Text && out.layer == Layer::Sprite &&
+          (out.x % 16 != 0 || out.y < ArtTop || (out.y - ArtTop) % 16 != 0)) {
+        refuse(where, "sprites stand on the cells of 16 x 16 from (0, " + std::to_string(ArtTop) + ")");
+      }
+      if (out.kind != PageItem::Kind::Text && out.layer == Layer::Fix && (out.x % 8 != 0 || out.y % 8 != 0)) {
+        refuse(where, "the fix layer's words stand on its cells of 8 x 8");
+      }
       page.items.push_back(std::move(out));
     }
     out.pages.push_back(std::move(page));

@@ -107,7 +107,13 @@ class Screen {
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
         const std::uint8_t c = block[y * side + x];
-        if (c != 0) plot(x0 + x, y0 + y, mameRgbOf(words[c]), what);
+        if (c != 0) {
+          plot(x0 + x, y0 + y, mameRgbOf(words[c]), what);
+        } else if (x0 + x < ScreenWidth && y0 + y < ScreenHeight) {
+          // A transparent pixel is named for the tile when nothing else is.
+          std::uint32_t& source = out_.source[static_cast<std::size_t>(y0 + y) * ScreenWidth + static_cast<std::size_t>(x0 + x)];
+          if (source == 0) source = what;
+        }
       }
     }
   }

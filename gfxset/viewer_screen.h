@@ -23,7 +23,8 @@ struct ViewerMoment {
 struct ViewerScreen {
   std::vector<std::uint8_t> rgb;  // ScreenWidth x ScreenHeight, red, green and blue
   // What draws each pixel, for a difference to be named: an index into
-  // `what` ("the backdrop", "sprite 'hero' frame 3: tile 291, palette 4").
+  // `what` ("the backdrop", "sprite 'hero' frame 3: tile 291, palette 4");
+  // where every tile is transparent, the first tile there.
   std::vector<std::uint32_t> source;
   std::vector<std::string> what;
   std::vector<std::string> files;  // every file of the set read or named (the map, pictures, ROMs)

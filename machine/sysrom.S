@@ -181,16 +181,22 @@ fix_clear:
     dbf     %d1, 1b
     rts
 
-/* Every sprite at full size, height 0 (not shown), at 0. */
+/* Every sprite at full size, height 0 (not shown), at 0; sprite 0, which
+ * the hardware draws on every line, all blank tiles (0xFF). */
 lsp_1st:
-    move.w  #VRAM_SCB2, REG_VRAMADDR
+    move.w  #VRAM_SCB1, REG_VRAMADDR
     move.w  #1, REG_VRAMMOD
-    move.w  #512 - 1, %d1
-1:  move.w  #0x0FFF, REG_VRAMRW
+    moveq   #32 - 1, %d1
+1:  move.w  #0x00FF, REG_VRAMRW
+    move.w  #0, REG_VRAMRW
     dbf     %d1, 1b
-    move.w  #2 * 512 - 1, %d1
-2:  move.w  #0, REG_VRAMRW
+    move.w  #VRAM_SCB2, REG_VRAMADDR
+    move.w  #512 - 1, %d1
+2:  move.w  #0x0FFF, REG_VRAMRW
     dbf     %d1, 2b
+    move.w  #2 * 512 - 1, %d1
+3:  move.w  #0, REG_VRAMRW
+    dbf     %d1, 3b
     rts
 
 nothing:

@@ -256,3 +256,21 @@ write_pcx("palettes", "font.pcx", [drawing(132, 8, 2), drawing(133, 8, 2)], 8)
 # palette budget.
 write("refuse-palette-pixel", "coin.png", rgb_picture(16, 16, lambda x, y: (250, 10, 10) if (x, y) == (9, 3) else coin(x, y)))
 write_pcx("refuse-palette-budget", "two.pcx", [drawing(134, 16, 1), drawing(135, 16, 2)], 16)
+
+# The colour chart the MAME test measures MAME's colours with: five palettes
+# of colour words (the kit's palette word files, 32 bytes a palette), which
+# hold every 5-bit level of grey with and without the dark bit, and levels
+# of each channel alone; and a tile that shows colours 1 to 15 of one.
+def word(r, g, b, dark=0):
+    return dark << 15 | (r & 1) << 14 | (g & 1) << 13 | (b & 1) << 12 | (r >> 1) << 8 | (g >> 1) << 4 | (b >> 1)
+
+
+chart = [word(v, v, v, d) for d in (0, 1) for v in range(32)]
+chart += [word(v, 0, 0) for v in (5, 17, 31)] + [word(0, v, 0) for v in (6, 18, 30)] + \
+         [word(0, 0, v) for v in (7, 19, 29)] + [word(31, 1, 16, 1), word(3, 27, 9)]
+assert len(chart) == 75
+words = []
+for p in range(5):
+    words += [0] + chart[15 * p:15 * p + 15]
+write("colour-chart", "chart.bin", b"".join(struct.pack(">H", w) for w in words))
+write_pcx("colour-chart", "swatch.pcx", [pattern(16, lambda x, y: 1 + (x + 16 * y) % 15)], 16)

@@ -3,7 +3,8 @@
 -- order taken: "page frame variant" (page from 0; video frames after the
 -- page was shown; how many times B was pressed since the viewer started).
 -- It reads the viewer's state where machine/viewer.c keeps it, presses A
--- for the next page and B for the next palette variant, prints
+-- for the next page, B for the next palette variant and C then A to show a
+-- page again from its start, prints
 -- "SNAP n page frame variant" for each snapshot (MAME numbers its files
 -- from 0000.png) and "END" when the plan is done, then ends the run at
 -- once (MAME 0.251 may crash on its own way out after a script).
@@ -15,7 +16,7 @@ end
 
 local space = manager.machine.devices[":maincpu"].spaces["program"]
 local joy = manager.machine.ioport.ports[":edge:joy:JOY1"]
-local button = {A = joy.fields["P1 A"], B = joy.fields["P1 B"]}
+local button = {A = joy.fields["P1 A"], B = joy.fields["P1 B"], C = joy.fields["P1 C"]}
 local next = 1
 local held = nil      -- the button pressed in the last frame, released now
 local presses = 0     -- B presses so far
@@ -34,13 +35,18 @@ emu.register_frame_done(function()
   if space:read_u16(0x10010C) ~= 1 then return end
   local page = space:read_u16(0x100100)
   local frame = space:read_u32(0x100104)
-  if page ~= want.page then
-    button.A:set_value(1)
-    held = "A"
-  elseif presses < want.variant then
-    button.B:set_value(1)
-    held = "B"
+  local press = nil
+  if presses < want.variant then
+    press = "B"
     presses = presses + 1
+  elseif page ~= want.page then
+    press = "A"
+  elseif frame > want.frame then
+    press = "C"
+  end
+  if press then
+    button[press]:set_value(1)
+    held = press
   elseif frame == want.frame then
     manager.machine.video:snapshot()
     print(string.format("SNAP %d %d %d %d", taken, want.page, want.frame, want.variant))
