@@ -17,6 +17,7 @@ struct VramWrite {
   std::uint16_t address = 0;
   std::uint16_t modulo = 1;
   std::vector<std::uint16_t> words;
+  friend bool operator==(const VramWrite&, const VramWrite&) = default;
 };
 using WriteList = std::vector<VramWrite>;
 

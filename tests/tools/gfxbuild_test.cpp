@@ -14,6 +14,7 @@
 #include "formats/fix_tile.h"
 #include "formats/map_words.h"
 #include "formats/sprite_tile.h"
+#include "picture/colour_picture.h"
 #include "picture/palette_file.h"
 #include "picture/picture_file.h"
 #include "picture/png.h"
@@ -1021,4 +1022,81 @@ TEST(Gfxbuild, TakesFramesTagsAndSlicesFromAnAsepriteFile) {
   const auto notAse = box.run("gfxbuild", {"game.toml"}, quiet());
   EXPECT_EQ(notAse.err, "gfxbuild: game.toml:10: sprite 'a': layers, tag and tags choose from an Aseprite file, and "
                         "picture 'p.pcx' is none\n");
+}
+
+// The viewer cartridge: a folder MAME runs as it is (the host set's files
+// and the board's at their exact sizes), the map with its pages beside them,
+// and romview viewer's drawing of a page. What MAME shows of it is
+// tests/machine/mame_test.cpp's to judge.
+TEST(Gfxbuild, WritesAViewerCartridgeForMame) {
+  Sandbox box;
+  std::mt19937 random(33);
+  box.write("hero.pcx", tileRow({randomTile(random, 16), randomTile(random, 16)}, 16));
+  box.write("font.pcx", tileRow({randomTile(random, 8), randomTile(random, 8)}, 8));
+  box.write("game.toml", Outputs + sprite("hero", "hero.pcx", "frame_width = 16\n") + fix("font", "font.pcx"));
+  const auto built = box.run("gfxbuild", {"game.toml", "--viewer", "view"}, quiet());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(reportLine(built.out, "viewer:"), "viewer: 3 pages as puzzledp; run it: mame puzzledp -rompath view");
+  const std::map<std::string, std::uintmax_t> sizes = {
+      {"view/puzzledp/202-p1.p1", 524288}, {"view/puzzledp/202-s1.s1", 131072}, {"view/puzzledp/202-m1.m1", 131072},
+      {"view/puzzledp/202-v1.v1", 524288}, {"view/puzzledp/202-c1.c1", 1048576}, {"view/puzzledp/202-c2.c2", 1048576},
+      {"view/neogeo/sp-s2.sp1", 131072},   {"view/neogeo/sfix.sfix", 131072},     {"view/neogeo/sm1.sm1", 131072},
+      {"view/neogeo/000-lo.lo", 131072}};
+  for (const auto& [name, size] : sizes) EXPECT_EQ(std::filesystem::file_size(box.path(name)), size) << name;
+  // The program as the 68000 reads it (MAME's file swaps each word's bytes):
+  // the header's "NEO-GEO", the pointer to the viewer's data and its mark.
+  Bytes program = box.read("view/puzzledp/202-p1.p1");
+  for (std::size_t i = 0; i + 1 < program.size(); i += 2) std::swap(program[i], program[i + 1]);
+  EXPECT_EQ(std::string(program.begin() + 0x100, program.begin() + 0x107), "NEO-GEO");
+  const std::uint32_t data = program[0x1F4] << 24 | program[0x1F5] << 16 | program[0x1F6] << 8 | program[0x1F7];
+  EXPECT_EQ(std::string(program.begin() + data, program.begin() + data + 2), "KV");
+  // The pages, in the output map and in the folder's (whose names lead back).
+  const nlohmann::json map = mapOf(box, "view/gfx.json");
+  EXPECT_EQ(map["root"], "..");
+  EXPECT_EQ(map["viewer"], mapOf(box)["viewer"]);
+  ASSERT_EQ(map["viewer"]["pages"].size(), 3u);  // the hero's frames, the font's cells, the palettes
+  EXPECT_EQ(map["viewer"]["pages"][0][0], nlohmann::json::parse(R"({"text": "1/3 HERO FRAMES 0-1", "x": 0, "y": 8})"));
+
+  const auto drawn = box.run("romview", {"viewer", "view", "--page", "1", "--frame", "30", "-o", "page.png"}, quiet());
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  if (kit::pngSupported()) {
+    std::vector<std::string> notes;
+    const kit::Result<kit::ColourPicture> page = kit::loadColourPicture(box.path("page.png").string(), notes);
+    ASSERT_TRUE(page) << page.reason();
+    EXPECT_EQ(page->width, 320);
+    EXPECT_EQ(page->height, 224);
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+      {{"viewer", "view", "--page", "4", "-o", "x.png"}, "romview: the viewer has 3 pages; there is no page 4\n"},
+      {{"viewer", "view", "--variant", "p2", "-o", "x.png"}, "romview: the viewer has no palette variant 'p2' (it has none)\n"},
+      {{"viewer", "view", "-o", "view/gfx.json"},
+       "romview: 'view/gfx.json' and 'view/gfx.json' are the same file; give each its own name\n"},
+      {{"viewer", "view/neogeo", "-o", "x.png"}, "romview: cannot read map 'view/neogeo/gfx.json': no such file\n"},
+  };
+  for (const auto& [args, err] : refusals) {
+    const auto refused = box.run("romview", args, quiet());
+    EXPECT_EQ(refused.status, 1) << err;
+    EXPECT_EQ(refused.err, err);
+  }
+}
+
+TEST(Gfxbuild, RefusesAViewerNoHostSetHolds) {
+  Sandbox box;
+  std::mt19937 random(34);
+  box.write("hero.pcx", tileRow({randomTile(random, 16)}, 16));
+  box.write("game.toml", Outputs + "host = \"kof98\"\n" + sprite("hero", "hero.pcx"));
+  const auto unknown = box.run("gfxbuild", {"game.toml", "--viewer", "view"}, quiet());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "gfxbuild: game.toml:9:8: output.host: 'kof98' is not a MAME set the kit knows (puzzledp, "
+                         "turfmast, magdrop3, mslug2)\n");
+  box.write("game.toml", Outputs + sprite("hero", "hero.pcx", "first_tile = 300000\n"));
+  const auto big = box.run("gfxbuild", {"game.toml", "--viewer", "view", "--dry-run"}, quiet());
+  EXPECT_EQ(big.status, 1);
+  EXPECT_TRUE(big.err.starts_with("gfxbuild: game.toml: output.viewer: the viewer does not fit a host set: it needs "
+                                  "300009 sprite tiles and "))
+      << big.err;
+  EXPECT_TRUE(big.err.ends_with(" bytes of program; the largest host set, mslug2, holds 262144 tiles and 1048576 "
+                                "bytes\n"))
+      << big.err;
+  EXPECT_FALSE(box.exists("view"));
 }

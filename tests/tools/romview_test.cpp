@@ -57,6 +57,18 @@ TEST(RomviewOptions, ReadsTheCommandLine) {
   EXPECT_EQ(set.inputs, (std::vector<std::string>{"build/gfx.json"}));
   EXPECT_EQ(set.asset, "hero");
 
+  kit::RomviewOptions viewer;
+  ASSERT_TRUE(kit::parseRomviewArgs({"viewer", "build/viewer", "--page", "3", "--frame", "47", "--view", "12,0",
+                                     "--variant", "p2", "-o", "page.png"},
+                                    viewer, error))
+      << error;
+  EXPECT_TRUE(viewer.viewer);
+  EXPECT_EQ(viewer.page, 3u);
+  EXPECT_EQ(viewer.frame, 47u);
+  EXPECT_EQ(viewer.viewX, 12);
+  EXPECT_EQ(viewer.viewY, 0);
+  EXPECT_EQ(viewer.variant, "p2");
+
   const struct {
     std::vector<std::string> args;
     const char* error;
@@ -74,6 +86,10 @@ TEST(RomviewOptions, ReadsTheCommandLine) {
       {{"fix", "a", "-o", "x", "--count", "99999999999999999999"}, "--count: Value 99999999999999999999 is not"},
       {{"fix", "a", "-o", "x", "--wide"}, "--wide"},
       {{"gfx", "-o", "x"}, "'gfx' takes one file, not 0"},
+      {{"viewer", "v", "--page", "0", "-o", "x"}, "--page: Value 0 is not a whole number from 1 to 65535"},
+      {{"viewer", "v", "--view", "3", "-o", "x"}, "--view takes two cells, X,Y: not '3'"},
+      {{"viewer", "v", "--view", "3,-1", "-o", "x"}, "--view takes two cells, X,Y: not '3,-1'"},
+      {{"gfx", "m.json", "--frame", "3", "-o", "x"}, "--page, --frame and --view choose what a viewer page shows"},
   };
   for (const auto& c : refused) {
     kit::RomviewOptions ignored;

@@ -113,6 +113,7 @@ int drawSet(const kit::RomviewOptions& options) {
 
 // A page of a viewer cartridge, as the screen shows it.
 int drawViewer(const kit::RomviewOptions& options) {
+  if (!options.asset.empty()) return fail("--asset chooses an asset of a gfx map; a viewer draws whole pages");
   const std::string mapName = kit::nameOf(kit::pathOf(options.inputs[0]) / kit::pathOf("gfx.json"));
   if (options.output != "-") {
     if (kit::Status distinct = kit::checkDistinctFiles({mapName, options.output}); !distinct) {
