@@ -77,7 +77,7 @@ echo "   auto-animation, true-colour background tiles, an 8x16 font at fix tile 
 echo "   animation, and a level and a status bar drawn in Tiled) built from game.toml"
 cp -r "$examples/game" game
 rm -rf game/build
-"$bin/gfxbuild" game/game.toml
+"$bin/gfxbuild" game/game.toml --viewer game/viewer
 sizes game/build/*.* game/build/palettes/*
 echo
 echo "== romview gfx: every asset and tile map of the set drawn back from the ROMs through its map"
@@ -89,4 +89,13 @@ done
 sizes game-drawn-*.png
 
 echo
+echo "== romview viewer: the viewer cartridge's first page and its palettes page, as MAME shows them"
+pages=$(grep -o '"text": "[0-9]*/[0-9]*' game/viewer/gfx.json | head -1 | sed 's|.*/||')
+"$bin/romview" viewer game/viewer --page 1 --frame 30 -o game-viewer-page1.png
+"$bin/romview" viewer game/viewer --page "$pages" -o game-viewer-palettes.png
+sizes game-viewer-page1.png game-viewer-palettes.png
+
+echo
 echo "Demo output is in $(pwd)"
+echo "To see the example game's graphics on the machine (MAME: Debian's mame, in /usr/games):"
+echo "  mame puzzledp -rompath $(pwd)/game/viewer"
