@@ -83,11 +83,12 @@ std::vector<Case> cases() {
 }
 
 // A moment to snapshot: the page (from 0), video frames after it was shown,
-// and B presses since the viewer started.
+// B presses since the viewer started, and the tile map's first cell shown.
 struct Moment {
   std::size_t page;
   std::uint64_t frame;
   std::size_t presses;
+  std::int32_t x = 0, y = 0;
 };
 
 struct Snapshot {
@@ -100,24 +101,39 @@ struct Viewer {
   std::string host;
   std::size_t pages = 0;
   std::vector<std::string> variants;
+  // A page that shows a tile map larger than its window, and how far it
+  // scrolls (at most 3 cells across and 1 down).
+  std::vector<std::array<std::int32_t, 3>> scrolls;
 };
 
 Viewer readViewer(const fs::path& folder) {
   const nlohmann::json map = nlohmann::json::parse(text(folder / "gfx.json"));
-  Viewer v{folder, map["viewer"]["host"].get<std::string>(), map["viewer"]["pages"].size(), {}};
+  Viewer v{folder, map["viewer"]["host"].get<std::string>(), map["viewer"]["pages"].size(), {}, {}};
   for (const auto& name : map["viewer"]["variants"]) v.variants.push_back(name.get<std::string>());
+  for (std::size_t p = 0; p < v.pages; ++p) {
+    for (const auto& item : map["viewer"]["pages"][p]) {
+      if (!item.contains("tilemap")) continue;
+      for (const auto& m : map["tilemaps"]) {
+        if (m["name"] != item["tilemap"]) continue;
+        const int across = std::min(3, m["width"].get<int>() - item["across"].get<int>());
+        const int down = std::min(1, m["height"].get<int>() - item["down"].get<int>());
+        if (across > 0 || down > 0) v.scrolls.push_back({static_cast<std::int32_t>(p), across, down});
+      }
+    }
+  }
   return v;
 }
 
 // Every page early and late (apart by a few animation steps and
-// auto-animation phases), and with a palette variant the first page and the
-// last (the palettes) again.
+// auto-animation phases); with a palette variant the first page and the
+// last (the palettes) again; and each tile map scrolled.
 std::vector<Moment> planFor(const Viewer& v) {
   std::vector<Moment> plan;
   for (std::size_t p = 0; p < v.pages; ++p) {
     plan.push_back({p, 1, 0});
     plan.push_back({p, 47, 0});
   }
+  for (const auto& [page, x, y] : v.scrolls) plan.push_back({static_cast<std::size_t>(page), 90, 0, x, y});
   if (!v.variants.empty()) {
     plan.push_back({0, 12, 1});
     plan.push_back({v.pages - 1, 3, 1});
@@ -130,7 +146,7 @@ std::vector<Snapshot> runInMame(const fs::path& program, const Viewer& v, const 
                                 const fs::path& work) {
   {
     std::ofstream out(work / "plan.txt");
-    for (const Moment& m : plan) out << m.page << ' ' << m.frame << ' ' << m.presses << '\n';
+    for (const Moment& m : plan) out << m.page << ' ' << m.frame << ' ' << m.presses << ' ' << m.x << ' ' << m.y << '\n';
   }
   const std::string command =
       "cd '" + work.string() + "' && KIT_PLAN=plan.txt SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
@@ -151,7 +167,7 @@ std::vector<Snapshot> runInMame(const fs::path& program, const Viewer& v, const 
     std::string tag;
     std::size_t n = 0;
     Moment m{};
-    if (words >> tag >> n >> m.page >> m.frame >> m.presses && tag == "SNAP") {
+    if (words >> tag >> n >> m.page >> m.frame >> m.presses >> m.x >> m.y && tag == "SNAP") {
       char name[16];
       std::snprintf(name, sizeof name, "%04zu.png", n);
       shots.push_back({m, work / "snap" / v.host / name});
@@ -180,7 +196,8 @@ std::string differences(const Viewer& v, const Snapshot& shot, const Sandbox& bo
   const Moment& m = shot.moment;
   const std::size_t variant = m.presses % (v.variants.size() + 1);
   std::vector<std::string> args = {"viewer", v.folder.string(), "--page", std::to_string(m.page + 1),
-                                   "--frame", std::to_string(m.frame), "-o", "drawn.png"};
+                                   "--frame", std::to_string(m.frame), "--view",
+                                   std::to_string(m.x) + "," + std::to_string(m.y), "-o", "drawn.png"};
   if (variant > 0) args.insert(args.end(), {"--variant", v.variants[variant - 1]});
   const testkit::ToolResult drawn = box.run("romview", args);
   if (drawn.status != 0) return "romview viewer: " + drawn.err;
@@ -192,14 +209,15 @@ std::string differences(const Viewer& v, const Snapshot& shot, const Sandbox& bo
   }
   if (count == 0) return "";
   const kit::Result<kit::ViewerScreen> screen =
-      kit::drawViewerPage((v.folder / "gfx.json").string(), {m.page, m.frame, variant, 0, 0});
+      kit::drawViewerPage((v.folder / "gfx.json").string(), {m.page, m.frame, variant, m.x, m.y});
   const std::string what = screen ? screen->what[screen->source[first]] : screen.reason();
   char line[512];
   std::snprintf(line, sizeof line,
-                "page %zu, frame %llu%s: %zu pixels differ; the first at (%zu, %zu): MAME shows (%d, %d, %d), the "
+                "page %zu, frame %llu%s, view (%d, %d): %zu pixels differ; the first at (%zu, %zu): MAME shows (%d, %d, %d), the "
                 "kit expected (%d, %d, %d) of %s",
                 m.page + 1, static_cast<unsigned long long>(m.frame),
-                variant ? (", variant " + v.variants[variant - 1]).c_str() : "", count, first % Width, first / Width,
+                variant ? (", variant " + v.variants[variant - 1]).c_str() : "", m.x, m.y, count, first % Width,
+                first / Width,
                 mame[3 * first], mame[3 * first + 1], mame[3 * first + 2], kit[3 * first], kit[3 * first + 1],
                 kit[3 * first + 2], what.c_str());
   return line;
