@@ -260,7 +260,8 @@ write_pcx("refuse-palette-budget", "two.pcx", [drawing(134, 16, 1), drawing(135,
 # The colour chart the MAME test measures MAME's colours with: five palettes
 # of colour words (the kit's palette word files, 32 bytes a palette), which
 # hold every 5-bit level of grey with and without the dark bit, and levels
-# of each channel alone; and a tile that shows colours 1 to 15 of one.
+# of each channel alone; and a tile that shows colours 1 to 15 of the first,
+# its own palette those colours in 8 bits (level c as c << 3 | c >> 2).
 def word(r, g, b, dark=0):
     return dark << 15 | (r & 1) << 14 | (g & 1) << 13 | (b & 1) << 12 | (r >> 1) << 8 | (g >> 1) << 4 | (b >> 1)
 
@@ -273,4 +274,5 @@ words = []
 for p in range(5):
     words += [0] + chart[15 * p:15 * p + 15]
 write("colour-chart", "chart.bin", b"".join(struct.pack(">H", w) for w in words))
-write_pcx("colour-chart", "swatch.pcx", [pattern(16, lambda x, y: 1 + (x + 16 * y) % 15)], 16)
+greys = bytes(v for i in range(256) for v in [((i - 1) % 32) << 3 | ((i - 1) % 32) >> 2] * 3)
+write("colour-chart", "swatch.pcx", pcx(16, 16, bytes(pattern(16, lambda x, y: 1 + (x + 16 * y) % 15)), greys))

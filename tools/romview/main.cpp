@@ -114,7 +114,10 @@ int drawSet(const kit::RomviewOptions& options) {
 // A page of a viewer cartridge, as the screen shows it.
 int drawViewer(const kit::RomviewOptions& options) {
   if (!options.asset.empty()) return fail("--asset chooses an asset of a gfx map; a viewer draws whole pages");
-  const std::string mapName = kit::nameOf(kit::pathOf(options.inputs[0]) / kit::pathOf("gfx.json"));
+  // The folder's map, named with '/' as the folder is given on every system.
+  std::string mapName = options.inputs[0];
+  if (!mapName.empty() && mapName.back() != '/' && mapName.back() != '\\') mapName += '/';
+  mapName += "gfx.json";
   if (options.output != "-") {
     if (kit::Status distinct = kit::checkDistinctFiles({mapName, options.output}); !distinct) {
       return fail(distinct.reason());
