@@ -61,6 +61,8 @@ struct Case {
   std::uint32_t firstTile = 0;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 std::vector<Case> cases() {
   const fs::path example = Source / "examples" / "game";
   std::vector<Case> out = {{"example", example, "", 0}};
@@ -208,7 +210,7 @@ std::string differences(const Viewer& v, const Snapshot& shot, const Sandbox& bo
     if (!std::equal(&mame[3 * p], &mame[3 * p + 3], &kit[3 * p]) && count++ == 0) first = p;
   }
   if (count == 0) return "";
-  const kit::Result<kit::ViewerScreen> screen =
+  const kit::Result<kit::ScreenPicture> screen =
       kit::drawViewerPage((v.folder / "gfx.json").string(), {m.page, m.frame, variant, m.x, m.y});
   const std::string what = screen ? screen->what[screen->source[first]] : screen.reason();
   char line[512];

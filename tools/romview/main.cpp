@@ -142,7 +142,7 @@ int drawViewer(const kit::RomviewOptions& options) {
     }
     moment.variant = static_cast<std::size_t>(found - variants.begin()) + 1;
   }
-  const kit::Result<kit::ViewerScreen> screen = kit::drawViewerPage(mapName, moment);
+  const kit::Result<kit::ScreenPicture> screen = kit::drawViewerPage(mapName, moment);
   if (!screen) return fail(screen.reason());
   for (const std::string& input : screen->files) {
     if (options.output == "-") break;
