@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build tools demo test test-sanitize test-windows fuzz bench install windows clean
+.PHONY: all build tools demo game test test-sanitize test-windows fuzz bench install windows clean
 
 WINE ?= $(shell command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 
@@ -28,6 +28,11 @@ tools:
 
 demo: tools
 	scripts/demo.sh $(BUILD_DIR)/bin $(DEMO_DIR)
+
+# The example game for the machine, a ROM set for MAME and a .neo file (needs
+# Debian's gcc-m68k-linux-gnu and binutils-m68k-linux-gnu).
+game: tools
+	scripts/make-game.sh $(BUILD_DIR)/bin
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -52,14 +52,34 @@ void encodeCdSprite(const std::uint8_t* pixels, std::uint8_t* const* files) {
   slicesToCdTile(rom1, rom2, files[0]);
 }
 
+// A .neo file's sprite tile is the cartridge pair's slices interleaved byte
+// by byte: bitplanes 0-1 on the even bytes.
+void decodeNeoSprite(const std::uint8_t* const* files, std::uint8_t* pixels) {
+  std::uint8_t rom1[SpriteSliceBytes], rom2[SpriteSliceBytes];
+  for (std::size_t i = 0; i < SpriteSliceBytes; ++i) {
+    rom1[i] = files[0][2 * i];
+    rom2[i] = files[0][2 * i + 1];
+  }
+  decodeSpriteTile(rom1, rom2, pixels);
+}
+void encodeNeoSprite(const std::uint8_t* pixels, std::uint8_t* const* files) {
+  std::uint8_t rom1[SpriteSliceBytes], rom2[SpriteSliceBytes];
+  encodeSpriteTile(pixels, rom1, rom2);
+  for (std::size_t i = 0; i < SpriteSliceBytes; ++i) {
+    files[0][2 * i] = rom1[i];
+    files[0][2 * i + 1] = rom2[i];
+  }
+}
+
 }  // namespace
 
-const TileKindInfo TileKinds[5] = {
+const TileKindInfo TileKinds[6] = {
     {TileKind::Sprite, "sprite", SpriteTileSide, 2, SpriteSliceBytes, decodeSprite, encodeSprite},
     {TileKind::Fix, "fix", FixTileSide, 1, FixTileBytes, decodeFix, encodeFix},
     {TileKind::Decoded, "decoded", SpriteTileSide, 1, SpriteRecordBytes, decodeRecord, encodeRecord},
     {TileKind::Planar, "planar", FixTileSide, 1, FixTileBytes, decodePlanar, encodePlanar},
     {TileKind::CdSprite, "cd-sprite", SpriteTileSide, 1, CdSpriteTileBytes, decodeCdSprite, encodeCdSprite},
+    {TileKind::NeoSprite, "neo-sprite", SpriteTileSide, 1, 2 * SpriteSliceBytes, decodeNeoSprite, encodeNeoSprite},
 };
 
 const TileKindInfo& tileKind(TileKind kind) { return TileKinds[static_cast<std::size_t>(kind)]; }

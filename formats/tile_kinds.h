@@ -7,11 +7,11 @@
 // needs to cut a file into tiles and turn a tile into pixels and back.
 namespace kit {
 
-enum class TileKind { Sprite, Fix, Decoded, Planar, CdSprite };
+enum class TileKind { Sprite, Fix, Decoded, Planar, CdSprite, NeoSprite };
 
 struct TileKindInfo {
   TileKind kind;
-  std::string_view name;    // as the user writes it: sprite, fix, decoded, planar, cd-sprite
+  std::string_view name;    // as the user writes it: sprite, fix, decoded, planar, cd-sprite, neo-sprite
   int side;                 // tiles are side x side pixels
   std::size_t files;        // how many files hold one tile (the sprite ROM pair: 2)
   std::size_t tileBytes;    // the bytes of one tile in each file
@@ -21,7 +21,7 @@ struct TileKindInfo {
   void (*encode)(const std::uint8_t* pixels, std::uint8_t* const* files);
 };
 
-extern const TileKindInfo TileKinds[5];
+extern const TileKindInfo TileKinds[6];
 
 const TileKindInfo& tileKind(TileKind kind);
 

@@ -5,6 +5,8 @@
 
 #include "formats/cd_sprite_tile.h"
 #include "formats/palette.h"
+#include "formats/sprite_tile.h"
+#include "gfxset/cartridge.h"
 #include "gfxset/palettes.h"
 #include "gfxset/sources.h"
 #include "gfxset/tile_maps.h"
@@ -138,14 +140,54 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
     out.assets.insert(out.assets.end(), layer.assets.begin(), layer.assets.end());
     out.tiles.push_back(std::move(layer.tiles));
   }
-  // Last, the viewer: its pages are laid out from the whole map.
-  if (!d.viewer.empty()) {
-    Result<ViewerBuild> viewer = buildViewer(out, d.host);
-    if (!viewer) return Failure{d.file + ": output.viewer: " + viewer.reason()};
-    out.map.viewer = std::move(viewer->layout);
-    out.viewerHost = viewer->host;
-    out.viewerFiles = std::move(viewer->files);
-    out.notes.insert(out.notes.end(), viewer->notes.begin(), viewer->notes.end());
+  // Last, the cartridges: the viewer (its pages are laid out from the whole
+  // map) and the game's, each with the security code where the description
+  // gives the file it is copied from.
+  const bool game = !d.romset.empty() || !d.neo.empty();
+  const bool viewer = !d.viewer.empty() || !d.viewerNeo.empty();
+  if (!game && !viewer) return out;
+  std::optional<Bytes> security;
+  if (!d.cartridge.securityCode.empty()) {
+    Result<Bytes> code = securityCodeOf(inFolder(d, d.cartridge.securityCode));
+    if (!code) return Failure{d.cartridge.where + ": cartridge.security_code: " + code.reason()};
+    security = std::move(*code);
+  } else {
+    out.notes.push_back(NoSecurityCodeNote);
+  }
+  if (viewer) {
+    Result<ViewerBuild> built = buildViewer(out, d.host, {d.cartridge.ngh, {}, {}, security});
+    if (!built) return Failure{d.file + ": output.viewer: " + built.reason()};
+    out.map.viewer = std::move(built->layout);
+    if (!d.viewer.empty()) {
+      out.viewerHost = built->host;
+      out.viewerFiles = std::move(built->files);
+    }
+    if (!d.viewerNeo.empty()) out.viewerNeo = neoFile(built->images, d.cartridge, "KIT VIEWER");
+    out.notes.insert(out.notes.end(), built->notes.begin(), built->notes.end());
+  }
+  if (game) {
+    const char* key = d.romset.empty() ? "output.neo" : "output.romset";
+    if (d.cartridge.program.empty()) {
+      return Failure{d.file + ": " + key +
+                     ": a cartridge needs the game's program: name it in [cartridge], program = \"build/game.bin\""};
+    }
+    Result<CartridgeImages> images = gameImages(out, d, security);
+    if (!images) return Failure{d.cartridge.where + ": " + images.reason()};
+    if (!d.romset.empty()) {
+      const std::uint64_t tiles = images->spritesLow.size() / SpriteSliceBytes;
+      const HostSet* host = hostSetNamed(d.host);
+      if (host == nullptr) {
+        Result<const HostSet*> smallest = smallestHostFor(tiles, images->program.size());
+        if (!smallest) return Failure{d.file + ": output.romset: no host set holds the cartridge: " + smallest.reason()};
+        host = *smallest;
+      }
+      Result<std::vector<RomSetFile>> files = cartridgeFiles(*host, *images);
+      if (!files) return Failure{d.file + ": output.romset: " + files.reason()};
+      out.romsetHost = host;
+      out.romsetFiles = std::move(*files);
+      for (RomSetFile& f : systemFiles()) out.romsetFiles.push_back(std::move(f));
+    }
+    if (!d.neo.empty()) out.neo = neoFile(*images, d.cartridge, d.cartridge.name);
   }
   return out;
 }

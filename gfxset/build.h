@@ -51,6 +51,12 @@ struct BuiltSet {
   // and in the board's.
   const HostSet* viewerHost = nullptr;
   std::vector<RomSetFile> viewerFiles;
+  Bytes viewerNeo;  // the viewer as a .neo file, when the description asks for it
+  // The game's cartridge, when the description asks for it: its ROM set for
+  // MAME (and the MAME set it is) and its .neo file.
+  const HostSet* romsetHost = nullptr;
+  std::vector<RomSetFile> romsetFiles;
+  Bytes neo;
 };
 
 Result<BuiltSet> buildSet(const SetDescription& description);

@@ -10,6 +10,7 @@ namespace kit {
 ScreenPainter::ScreenPainter(const SetFiles& set, ColourWord backdrop, ScreenPicture& out) : set_(set), out_(out) {
   out_.rgb.assign(std::size_t{ScreenWidth} * ScreenHeight * 3, 0);
   out_.source.assign(std::size_t{ScreenWidth} * ScreenHeight, 0);
+  out_.top.assign(out_.source.size(), 0);
   out_.what = {"the backdrop"};
   const auto rgb = mameRgbOf(backdrop);
   for (std::size_t p = 0; p < out_.source.size(); ++p) std::copy(rgb.begin(), rgb.end(), &out_.rgb[3 * p]);
@@ -75,13 +76,21 @@ void ScreenPainter::plot(int x, int y, const std::array<std::uint8_t, 3>& rgb, s
   const std::size_t p = static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x);
   std::copy(rgb.begin(), rgb.end(), &out_.rgb[3 * p]);
   out_.source[p] = what;
+  out_.top[p] = what;
 }
 
-// A transparent pixel is named for the tile when nothing else is.
+// A transparent pixel of a tile.
 void ScreenPainter::name(int x, int y, std::uint32_t what) {
   if (x < 0 || x >= ScreenWidth || y < 0 || y >= ScreenHeight) return;
-  std::uint32_t& source = out_.source[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)];
-  if (source == 0) source = what;
+  out_.top[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)] = what;
+}
+
+std::string ScreenPicture::expected(int x, int y) const {
+  const std::size_t p = static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x);
+  if (p >= source.size()) return "nothing";
+  std::string out = what[source[p]];
+  if (top[p] != source[p]) out += ", under " + what[top[p]] + ", transparent there";
+  return out;
 }
 
 }  // namespace kit

@@ -17,9 +17,12 @@ struct ScreenPicture {
   std::vector<std::uint8_t> rgb;  // ScreenWidth x ScreenHeight, red, green and blue
   // What draws each pixel, for a difference to be named: an index into
   // `what` ("the backdrop", "sprite 'hero' frame 3: tile 291, palette 4");
-  // where every tile is transparent, the first tile there.
-  std::vector<std::uint32_t> source;
+  // and the last tile put over it, which may be transparent there.
+  std::vector<std::uint32_t> source, top;
   std::vector<std::string> what;
+
+  // What the kit expects at pixel (x, y), in words.
+  std::string expected(int x, int y) const;
   std::vector<std::string> files;  // every file of the set read or named
 };
 

@@ -29,6 +29,15 @@ std::vector<std::string> inputFiles(const SetDescription& description) {
     const std::string path = inFolder(description, m.file);
     if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
   }
+  // What a cartridge is made of beside the set, where one is written.
+  const CartridgeDescription& c = description.cartridge;
+  const bool game = !description.romset.empty() || !description.neo.empty();
+  const bool any = game || !description.viewer.empty() || !description.viewerNeo.empty();
+  for (const std::string* name : {&c.program, &c.sound, &c.securityCode}) {
+    if (name->empty() || !(name == &c.securityCode ? any : game)) continue;
+    const std::string path = inFolder(description, *name);
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+  }
   return files;
 }
 

@@ -136,6 +136,23 @@ struct RomOutput {
   std::vector<std::string> files;
 };
 
+// What a cartridge of the set says of itself, and what it is made of beside
+// the set's tiles: its name, maker, year, genre and NGH number (for the
+// program header and the .neo file), the game's program and sound program
+// (files), and the file of a cartridge the user owns that its security code
+// is copied from.
+struct CartridgeDescription {
+  std::string name;                 // at most 16 characters
+  std::string maker;                // at most 16
+  std::uint32_t year = 0;
+  std::uint32_t genre = 0;          // the .neo file's: 0 other, 1 action, ... 10 puzzle
+  std::optional<std::uint16_t> ngh; // BCD digits, as the header holds them
+  std::string program;              // the 68000's, from address 0, words high byte first
+  std::string sound;                // the Z80's; empty: the kit's stand-in, which plays nothing
+  std::string securityCode;
+  std::string where;                // "game.toml:40"
+};
+
 struct SetDescription {
   std::string file;    // the description, as given
   std::string folder;  // every name below is relative to it
@@ -144,7 +161,11 @@ struct SetDescription {
   std::string palettes;  // the palette file, as the map names it
   std::string map;       // the map, or empty when none is written
   std::string viewer;    // the viewer cartridge's folder, or empty when none is written
-  std::string host;      // the MAME set the viewer runs as; empty: the smallest that holds it
+  std::string host;      // the MAME set the viewer and the ROM set are; empty: the smallest that holds them
+  std::string romset;    // the folder of the game's ROM set for MAME, or empty
+  std::string neo;       // the game's .neo file, or empty
+  std::string viewerNeo; // the viewer's .neo file, or empty
+  CartridgeDescription cartridge;
   std::optional<std::uint64_t> spriteImageBytes;  // none: the smallest that holds the tiles
   bool splitCdSprites = false;  // CD sprite files of 1 MiB each when the tiles need more
   std::vector<TileRange> reserved[2];             // by layer

@@ -338,7 +338,7 @@ std::string mameCommand(const HostSet& host, const std::string& folder) {
   return "mame " + std::string(host.name) + " -rompath " + folder;
 }
 
-Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& hostName) {
+Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& hostName, const HeaderFields& fields) {
   ViewerBuild out;
   Extras x;
   x.textPalette = freeFixPalette(set.map);
@@ -361,24 +361,15 @@ Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& hostName
   }
   const std::uint32_t spriteTiles = x.swatches[SwatchTiles - 1] + 1;
 
-  CartridgeImages images;
-  images.spritesLow.assign(std::size_t{spriteTiles} * SpriteSliceBytes, 0);
-  images.spritesHigh.assign(images.spritesLow.size(), 0);
-  const auto putSprite = [&](std::uint32_t t, const std::uint8_t* block) {
-    encodeSpriteTile(block, &images.spritesLow[t * SpriteSliceBytes], &images.spritesHigh[t * SpriteSliceBytes]);
-  };
-  if (!set.tiles.empty()) {
-    for (const std::uint32_t t : set.tiles[0].numbers()) putSprite(t, set.tiles[0].at(t));
-  }
+  CartridgeImages& images = out.images;
+  setSpriteImages(set, spriteTiles, images.spritesLow, images.spritesHigh);
   for (int k = 0; k < SwatchTiles; ++k) {
     std::array<std::uint8_t, SpriteBlockBytes> block;
     for (std::size_t p = 0; p < block.size(); ++p) block[p] = static_cast<std::uint8_t>(2 * k + (p % 16 >= 8 ? 1 : 0));
-    putSprite(x.swatches[static_cast<std::size_t>(k)], block.data());
+    const std::uint32_t t = x.swatches[static_cast<std::size_t>(k)];
+    encodeSpriteTile(block.data(), &images.spritesLow[t * SpriteSliceBytes], &images.spritesHigh[t * SpriteSliceBytes]);
   }
-  images.fix.assign(FixRomTiles * FixTileBytes, 0);
-  if (set.tiles.size() > 1) {
-    for (const std::uint32_t t : set.tiles[1].numbers()) encodeFixTile(set.tiles[1].at(t), &images.fix[t * FixTileBytes]);
-  }
+  images.fix = setFixImage(set);
   for (const auto& [c, tile] : x.glyphTiles) encodeFixTile(glyphOf(c)->data(), &images.fix[tile * FixTileBytes]);
   const std::span<const std::uint8_t> sound = soundStandInBytes();
   images.sound.assign(sound.begin(), sound.end());
@@ -421,6 +412,7 @@ Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& hostName
   };
   put32(HeaderViewerData, header);
   put32(HeaderProgramSize, out.host->programWindow());
+  if (Status patched = patchHeader(images.program, fields, "the viewer's program"); !patched) return patched.failure();
   Result<std::vector<RomSetFile>> files = cartridgeFiles(*out.host, images);
   if (!files) return Failure{"the viewer does not fit " + std::string(out.host->name) + ": " + files.reason()};
   out.files = std::move(*files);

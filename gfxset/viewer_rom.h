@@ -4,6 +4,7 @@
 
 #include "common/result.h"
 #include "gfxset/build.h"
+#include "gfxset/cartridge.h"
 #include "gfxset/host_sets.h"
 #include "gfxset/viewer_layout.h"
 
@@ -15,13 +16,15 @@ namespace kit {
 struct ViewerBuild {
   const HostSet* host = nullptr;
   ViewerLayout layout;             // the pages, for the set's map
+  CartridgeImages images;          // the cartridge, before it is cut into files
   std::vector<RomSetFile> files;   // the host set's files, then the board's (in "neogeo/")
   std::vector<std::string> notes;  // what the viewer leaves out, and why
 };
 
 // The viewer of the set, in the smallest host set that holds it (or in
-// `host` when named); refused, naming the sizes, when none does.
-Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& host = {});
+// `host` when named); refused, naming the sizes, when none does. Its header
+// takes `fields` (the description's NGH number and security code).
+Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& host = {}, const HeaderFields& fields = {});
 
 // The command that runs a viewer written to `folder` in MAME.
 std::string mameCommand(const HostSet& host, const std::string& folder);

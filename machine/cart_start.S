@@ -2,7 +2,8 @@
  * system ROM reads, USER (which the system jumps to with its requests), and
  * the vertical blank. A program of C links this and provides main(); it may
  * call kit_wait_vblank() and read kit_frames. The host patches the header
- * fields marked so (formats/neogeo_machine.h names their offsets). */
+ * fields marked so (formats/neogeo_machine.h names their offsets). Before
+ * main(), every sprite is hidden and the fix layer empty. */
 #include "neogeo.h"
 
     .section .vectors, "ax"
@@ -113,10 +114,31 @@ kit_user:
     bcc.s   5f
     move.l  %d0, (%a1)+
     bra.s   4b
-5:  move.w  #7, REG_IRQACK
+    /* Every sprite hidden (height 0) and at full size, sprite 0's tiles the
+     * blank tile 0xFF (the hardware draws sprite 0 on every line), and the
+     * fix layer empty (tile 0xFF, which the kit keeps blank). */
+5:  move.w  #VRAM_SCB1, REG_VRAMADDR
+    move.w  #1, REG_VRAMMOD
+    moveq   #32 - 1, %d1
+6:  move.w  #0x00FF, REG_VRAMRW
+    move.w  #0, REG_VRAMRW
+    dbf     %d1, 6b
+    move.w  #VRAM_SCB2, REG_VRAMADDR
+    move.w  #512 - 1, %d1
+7:  move.w  #0x0FFF, REG_VRAMRW
+    dbf     %d1, 7b
+    move.w  #512 - 1, %d1
+8:  move.w  #0, REG_VRAMRW
+    dbf     %d1, 8b
+    move.b  %d0, REG_DIPSW
+    move.w  #VRAM_FIX, REG_VRAMADDR
+    move.w  #40 * 32 - 1, %d1
+9:  move.w  #0x00FF, REG_VRAMRW
+    dbf     %d1, 9b
+    move.w  #7, REG_IRQACK
     move.w  #0x2000, %sr
     jsr     main
-6:  bra.s   6b
+10: bra.s   10b
 
 /* The vertical blank: the system's own routine while it owns the machine,
  * else acknowledged, the watchdog kicked, the controllers read into the

@@ -147,20 +147,8 @@ static void step_tracks(void) {
   }
 }
 
-/* The hardware draws sprite 0 on every line (it pads each line's list of
- * sprites with it), so its tiles stay the blank tile 0xFF. */
-static void blank_sprite_zero(void) {
-  WORD(REG_VRAMADDR) = VRAM_SCB1;
-  WORD(REG_VRAMMOD) = 1;
-  for (int t = 0; t < 32; ++t) {
-    WORD(REG_VRAMRW) = 0x00FF;
-    WORD(REG_VRAMRW) = 0;
-  }
-}
-
 int main(void) {
   data = address(kit_data_pointer);
-  blank_sprite_zero();
   const volatile u16* colours = address(data + 2);
   for (u32 i = 0; i < 256 * 16; ++i) WORD(PALETTE_RAM + 2 * i) = colours[i];
   const u16 pages = address(data + 6)[0];

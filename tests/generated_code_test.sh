@@ -17,9 +17,8 @@ cc=${CC:-cc}
 printf '#include "gfx.h"\nint first(void) { return hero_frame0[1] + hero_idle_frames[1] + font_cells[0][0]; }\n' >a.c
 printf '#include "gfx.h"\nint first(void);\nint main(void) { return first() + gfx_palettes[0][0] + HERO_BREATHE_PHASES + COUNTRY_WIDTH; }\n' >b.c
 "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -Ibuild a.c b.c -o linked
-# The README's example of a game using the header builds and runs.
-"$cc" -std=c99 -Wall -Wextra -pedantic -Werror -Ibuild show.c -o show
-./show
+# (The example game's show.c is a program for the machine: the MAME test
+# builds it for the 68000 and runs it.)
 if command -v as >/dev/null; then
   as --fatal-warnings build/gfx.inc -o gfx.o
 fi

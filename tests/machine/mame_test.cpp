@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gfxset/set_files.h"
+#include "gfxset/viewer_layout.h"
 #include "gfxset/viewer_screen.h"
 #include "picture/colour_picture.h"
 #include "picture/png.h"
@@ -170,7 +172,7 @@ std::vector<Snapshot> runInMame(const fs::path& program, const Viewer& v, const 
     std::size_t n = 0;
     Moment m{};
     if (words >> tag >> n >> m.page >> m.frame >> m.presses >> m.x >> m.y && tag == "SNAP") {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "%04zu.png", n);
       shots.push_back({m, work / "snap" / v.host / name});
     }
@@ -212,7 +214,8 @@ std::string differences(const Viewer& v, const Snapshot& shot, const Sandbox& bo
   if (count == 0) return "";
   const kit::Result<kit::ScreenPicture> screen =
       kit::drawViewerPage((v.folder / "gfx.json").string(), {m.page, m.frame, variant, m.x, m.y});
-  const std::string what = screen ? screen->what[screen->source[first]] : screen.reason();
+  const std::string what =
+      screen ? screen->expected(static_cast<int>(first % Width), static_cast<int>(first / Width)) : screen.reason();
   char line[512];
   std::snprintf(line, sizeof line,
                 "page %zu, frame %llu%s, view (%d, %d): %zu pixels differ; the first at (%zu, %zu): MAME shows (%d, %d, %d), the "
@@ -354,3 +357,184 @@ TEST(MameJudge, SeesOneBitOfAnEntryAndOneByteOfATile) {
 }
 
 }  // namespace
+
+// The example game (examples/game/show.c) on the machine: built for the
+// 68000 on the kit's cartridge start, put by gfxbuild into a ROM set with
+// the set it shows, run in MAME, and its screens at known frames compared
+// with what the set predicts there: the level's first screen, the hero's
+// animation "idle" at its step in both players' palettes, the status bar
+// and a line of the font, at the places show.c gives them.
+namespace game {
+
+constexpr int HeroX = 64, Hero2X = 192, HeroY = 112, HudRow = 2, TextColumn = 6, TextRow = 26;
+constexpr std::uint16_t Backdrop = 0x7ADF;
+const std::string Text = "Made with the graphics kit";
+
+bool m68kTools() { return std::system("command -v m68k-linux-gnu-gcc >/dev/null 2>&1") == 0; }
+
+// The game built in the sandbox: its set, its program, its ROM set; the
+// address of its count of frames shown.
+std::string build(const Sandbox& box) {
+  for (const char* part : {"art", "maps", "game.toml", "show.c"}) {
+    fs::copy(Source / "examples" / "game" / part, box.dir() / part, fs::copy_options::recursive);
+  }
+  testkit::RunOptions options;
+  options.readFiles = false;
+  const testkit::ToolResult graphics = box.run("gfxbuild", {"game.toml"}, options);
+  EXPECT_EQ(graphics.status, 0) << graphics.err;
+  const std::string folder = box.dir().string();
+  const std::string make = "make -s -C '" + (Source / "machine").string() + "' cartridge PROGRAM='" + folder +
+                           "/show.c' INCLUDE='" + folder + "/build' OUT='" + folder + "/build' NAME=show >'" + folder +
+                           "/make.out' 2>&1";
+  EXPECT_EQ(std::system(make.c_str()), 0) << text(box.dir() / "make.out");
+  const testkit::ToolResult roms = box.run("gfxbuild", {"game.toml", "--romset", "roms"}, options);
+  EXPECT_EQ(roms.status, 0) << roms.err;
+  const std::string nm = "m68k-linux-gnu-nm '" + folder + "/build/show.elf' >'" + folder + "/symbols.txt'";
+  EXPECT_EQ(std::system(nm.c_str()), 0);
+  std::istringstream symbols(text(box.dir() / "symbols.txt"));
+  std::string address, kind, name;
+  while (symbols >> address >> kind >> name) {
+    if (name == "frame_shown") return "0x" + address;
+  }
+  ADD_FAILURE() << "no frame_shown in the game's symbols";
+  return "0";
+}
+
+// Snapshots of the game at these counts of frames shown.
+std::vector<fs::path> run(const fs::path& program, const Sandbox& box, const std::string& counter,
+                          const std::vector<int>& frames) {
+  {
+    std::ofstream plan(box.dir() / "frames.txt");
+    for (const int f : frames) plan << f << '\n';
+  }
+  fs::remove_all(box.dir() / "snap");
+  const std::string command =
+      "cd '" + box.dir().string() + "' && KIT_COUNTER=" + counter +
+      " KIT_PLAN=frames.txt SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + program.string() +
+      "' puzzledp -rompath roms -video none -sound none -nothrottle -skip_gameinfo -noreadconfig -seconds_to_run 30 "
+      "-snapshot_directory snap -cfg_directory cfg -nvram_directory nvram -autoboot_script '" +
+      (Source / "tests" / "machine" / "snap_frames.lua").string() + "' >mame.out 2>mame.err";
+  EXPECT_EQ(std::system(command.c_str()), 0) << text(box.dir() / "mame.err");
+  const std::string out = text(box.dir() / "mame.out");
+  EXPECT_NE(out.find("END"), std::string::npos) << out;
+  std::vector<fs::path> shots;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04zu.png", i);
+    shots.push_back(box.dir() / "snap" / "puzzledp" / name);
+  }
+  return shots;
+}
+
+// The screen the set predicts at frame `frame` of the game.
+kit::ScreenPicture predict(const Sandbox& box, int frame) {
+  kit::Result<kit::SetFiles> set = kit::readSetMap((box.dir() / "build" / "gfx.json").string());
+  EXPECT_TRUE(set) << set.reason();
+  kit::ScreenPicture out;
+  if (!set) return out;
+  EXPECT_TRUE(set->readTiles(true, true));
+  const kit::SetMap& map = set->map;
+  kit::ScreenPainter painter(*set, kit::ColourWord{Backdrop}, out);
+  const auto tileMap = [&](const std::string& name) -> const kit::TileMapWords& {
+    return *std::find_if(map.tileMaps.begin(), map.tileMaps.end(), [&](const kit::TileMapWords& m) { return m.name == name; });
+  };
+  const auto asset = [&](const std::string& name) -> const kit::AssetMap& {
+    return *std::find_if(map.assets.begin(), map.assets.end(), [&](const kit::AssetMap& a) { return a.name == name; });
+  };
+  const kit::TileMapWords& level = tileMap("level1");
+  for (int x = 0; x < 20; ++x) {
+    for (int y = 0; y < level.height; ++y) {
+      painter.sprite(16 * x, 16 * y, kit::entryOfWords(kit::Layer::Sprite, &level.words[kit::tileMapWordOf(level, x, y)]),
+                     "the level's cell (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    }
+  }
+  const kit::AssetMap& hero = asset("hero");
+  const std::vector<kit::AssetAnimation> animations = kit::animationsOf(hero);
+  const auto idle = std::find_if(animations.begin(), animations.end(), [](const kit::AssetAnimation& a) { return a.name == "idle"; });
+  EXPECT_NE(idle, animations.end());
+  const std::uint32_t shown = idle->steps[kit::animationStep(idle->steps, static_cast<std::uint64_t>(frame - 1))][0];
+  const kit::NamedPalette& palette = map.namedPalettes[0];
+  EXPECT_EQ(palette.variants.at(0).name, "p2");
+  for (const auto& [x, number] : {std::pair{HeroX, palette.number}, std::pair{Hero2X, palette.variants[0].number}}) {
+    const kit::UnitMap& unit = hero.units[shown];
+    for (std::size_t s = 0; s < unit.lines.size(); ++s) {
+      for (std::size_t t = 0; t < unit.lines[s].size(); ++t) {
+        kit::MapEntry e = unit.lines[s][t];
+        e.palette = static_cast<std::uint8_t>(number);
+        painter.sprite(x + 16 * static_cast<int>(s), HeroY + 16 * static_cast<int>(t), e,
+                       "sprite 'hero' frame " + std::to_string(shown));
+      }
+    }
+  }
+  const kit::TileMapWords& hud = tileMap("hud");
+  for (int x = 0; x < hud.width; ++x) {
+    for (int y = 0; y < hud.height; ++y) {
+      painter.fix(x, HudRow + y, kit::entryOfWords(kit::Layer::Fix, &hud.words[kit::tileMapWordOf(hud, x, y)]),
+                  "the status bar");
+    }
+  }
+  const kit::AssetMap& font = asset("font");
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const kit::UnitMap& cell = font.units[static_cast<std::size_t>(Text[i] - 32)];
+    for (std::size_t row = 0; row < cell.lines.size(); ++row) {
+      for (std::size_t x = 0; x < cell.lines[row].size(); ++x) {
+        painter.fix(TextColumn + static_cast<int>(i + x), TextRow + static_cast<int>(row), cell.lines[row][x],
+                    "the text's '" + std::string(1, Text[i]) + "'");
+      }
+    }
+  }
+  EXPECT_TRUE(painter.status()) << painter.status().reason();
+  return out;
+}
+
+// The first difference of a snapshot from the prediction, named; or "".
+std::string differences(const fs::path& snapshot, const kit::ScreenPicture& predicted, int frame) {
+  const std::vector<std::uint8_t> mame = rgbOf(snapshot);
+  if (mame.size() != predicted.rgb.size()) return "the snapshot is not 320 x 224";
+  std::size_t count = 0, first = 0;
+  for (std::size_t p = 0; p < mame.size() / 3; ++p) {
+    if (!std::equal(&mame[3 * p], &mame[3 * p + 3], &predicted.rgb[3 * p]) && count++ == 0) first = p;
+  }
+  if (count == 0) return "";
+  return "frame " + std::to_string(frame) + ": " + std::to_string(count) + " pixels differ; the first at (" +
+         std::to_string(first % Width) + ", " + std::to_string(first / Width) + "), of " +
+         predicted.expected(static_cast<int>(first % Width), static_cast<int>(first / Width));
+}
+
+}  // namespace game
+
+TEST(MameJudge, TheExampleGameShowsWhatItsSetPredicts) {
+  const std::optional<fs::path> program = mame();
+  if (!program) GTEST_SKIP() << "MAME is not installed (Debian: mame): the game was not run";
+  if (!game::m68kTools()) GTEST_SKIP() << "the m68k tools are not installed (Debian: gcc-m68k-linux-gnu): no game built";
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build reads no PNG, and MAME's snapshots are PNG";
+  Sandbox box;
+  const std::string counter = game::build(box);
+  // The first frame, a frame of the animation's first step, one a few
+  // steps on (the last step lasts 21 frames).
+  const std::vector<int> frames = {1, 30, 100};
+  const std::vector<fs::path> shots = game::run(*program, box, counter, frames);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(game::differences(shots[i], game::predict(box, frames[i]), frames[i]), "");
+  }
+
+  // One word of the header's arrays changed (the hero's first frame shows
+  // tile 3 where it had tile 2), the game built again: the machine shows it.
+  std::string header = text(box.dir() / "build" / "gfx.h");
+  const std::size_t frame0 = header.find("hero_frame0[32] = {");
+  ASSERT_NE(frame0, std::string::npos);
+  const std::size_t word = header.find("0x0002, 0x0100", frame0);
+  ASSERT_NE(word, std::string::npos);
+  header.replace(word, 6, "0x0003");
+  std::ofstream(box.dir() / "build" / "gfx.h", std::ios::binary) << header;
+  const std::string folder = box.dir().string();
+  const std::string make = "make -s -C '" + (Source / "machine").string() + "' cartridge PROGRAM='" + folder +
+                           "/show.c' INCLUDE='" + folder + "/build' OUT='" + folder + "/build' NAME=show >'" + folder + "/make2.out' 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << text(box.dir() / "make2.out");
+  testkit::RunOptions options;
+  options.readFiles = false;
+  ASSERT_EQ(box.run("gfxbuild", {"game.toml", "--romset", "roms"}, options).status, 0);
+  const std::vector<fs::path> changed = game::run(*program, box, counter, {1});
+  const std::string found = game::differences(changed[0], game::predict(box, 1), 1);
+  EXPECT_NE(found.find("sprite 'hero' frame 0: tile 2,"), std::string::npos) << found;
+}

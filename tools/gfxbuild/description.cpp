@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/number.h"
 #include "formats/cd_sprite_tile.h"
+#include "formats/neo_file.h"
 #include "gfxset/host_sets.h"
 #include "gfxset/layers.h"
 #include "gfxset/rom_kinds.h"
@@ -390,6 +391,9 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   d.set.palettes = d.output("palettes");
   d.set.map = d.output("map");
   d.set.viewer = d.output("viewer");
+  d.set.viewerNeo = d.output("viewer_neo");
+  d.set.romset = d.output("romset");
+  d.set.neo = d.output("neo");
   d.set.host = reader.text(*output, "output.", "host", false);
   if (!d.set.host.empty() && hostSetNamed(d.set.host) == nullptr) {
     reader.refuse(output->get("host"), "output.host",
@@ -840,6 +844,56 @@ void readEyecatcher(const Reader& reader, const toml::table& root, Description& 
   d.set.eyecatcherBank = static_cast<std::uint32_t>(*bank);
 }
 
+// [cartridge]: what a cartridge of the set says of itself, and its program,
+// sound program and security code's files.
+void readCartridge(const Reader& reader, const toml::table& root, Description& d) {
+  const toml::node* node = root.get("cartridge");
+  if (node == nullptr) return;
+  const toml::table* table = node->as_table();
+  if (table == nullptr) reader.refuse(node, "cartridge", "must be a table: [cartridge]");
+  reader.onlyKeys(*table, "cartridge.",
+                  {"name", "maker", "year", "genre", "ngh", "program", "sound", "security_code"});
+  CartridgeDescription& c = d.set.cartridge;
+  c.where = reader.where(*table);
+  const auto ascii = [&](const char* key, std::size_t most) {
+    std::string text = reader.text(*table, "cartridge.", key, false);
+    for (const char ch : text) {
+      if (ch < 0x20 || ch > 0x7E) reader.refuse(table->get(key), std::string("cartridge.") + key, "must be plain ASCII");
+    }
+    if (text.size() > most) {
+      reader.refuse(table->get(key), std::string("cartridge.") + key,
+                    "at most " + std::to_string(most) + " characters, not " + std::to_string(text.size()));
+    }
+    return text;
+  };
+  c.name = ascii("name", 16);
+  c.maker = ascii("maker", 16);
+  c.year = static_cast<std::uint32_t>(reader.whole(*table, "cartridge.", "year", 0, 9999).value_or(0));
+  const std::string genre = reader.text(*table, "cartridge.", "genre", false);
+  if (!genre.empty()) {
+    const auto found = std::find(NeoGenres.begin(), NeoGenres.end(), genre);
+    if (found == NeoGenres.end()) {
+      std::string known;
+      for (const char* g : NeoGenres) known += (known.empty() ? "" : ", ") + std::string(g);
+      reader.refuse(table->get("genre"), "cartridge.genre", "'" + genre + "' is none of " + known);
+    }
+    c.genre = static_cast<std::uint32_t>(found - NeoGenres.begin());
+  }
+  // The NGH number is written in BCD: ngh = 0x0999 is number 999.
+  if (const std::optional<std::int64_t> ngh = reader.whole(*table, "cartridge.", "ngh", 1, 0x9999)) {
+    for (std::int64_t digits = *ngh; digits != 0; digits >>= 4) {
+      if ((digits & 15) > 9) {
+        reader.refuse(table->get("ngh"), "cartridge.ngh", "must be written in BCD, its hexadecimal digits the "
+                                                           "number's: ngh = 0x0999 for 999");
+      }
+    }
+    c.ngh = static_cast<std::uint16_t>(*ngh);
+  }
+  c.program = reader.text(*table, "cartridge.", "program", false);
+  c.sound = reader.text(*table, "cartridge.", "sound", false);
+  c.securityCode = reader.text(*table, "cartridge.", "security_code", false);
+}
+
 Description describe(const std::string& file, std::string_view source) {
   const Reader reader(file);
   if (const std::string why = notText(source); !why.empty()) throw Mistake{file + ": " + why};
@@ -860,7 +914,8 @@ Description describe(const std::string& file, std::string_view source) {
   }
   Description d;
   d.set.file = file;
-  reader.onlyKeys(root, "", {"output", "sprite", "fix", "reserve", "eyecatcher", "palette", "palettes", "tilemap"});
+  reader.onlyKeys(root, "",
+                  {"output", "sprite", "fix", "reserve", "eyecatcher", "palette", "palettes", "tilemap", "cartridge"});
   readOutputs(reader, root, d);
   readPalettes(reader, root, d);
 
@@ -890,6 +945,7 @@ Description describe(const std::string& file, std::string_view source) {
   requireShortNames(reader, *root["output"].as_table(), d);
   readReserve(reader, root, d);
   readEyecatcher(reader, root, d);
+  readCartridge(reader, root, d);
   if (Status names = checkGeneratedNames(d); !names) throw Mistake{names.reason()};
   return d;
 }

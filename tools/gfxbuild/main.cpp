@@ -13,6 +13,7 @@
 #include "common/output_file.h"
 #include "common/report.h"
 #include "gfxset/build.h"
+#include "gfxset/host_sets.h"
 #include "gfxset/layers.h"
 #include "gfxset/viewer_rom.h"
 #include "platform/platform.h"
@@ -55,7 +56,7 @@ std::string counted(std::uint64_t n, const char* thing) {
 // The report: each layer's tiles, which add up (every tile cut is blank,
 // identical, mirrored or distinct; the stored are the distinct and the one
 // blank tile), the palettes, and how full each ROM is.
-void printReport(const kit::BuiltSet& set, const std::string& viewerFolder) {
+void printReport(const kit::BuiltSet& set, const std::string& viewerFolder, const std::string& romsetFolder) {
   std::size_t assets[2] = {0, 0}, units[2] = {0, 0};
   for (const kit::AssetMap& a : set.map.assets) {
     ++assets[static_cast<std::size_t>(a.layer)];
@@ -97,6 +98,32 @@ void printReport(const kit::BuiltSet& set, const std::string& viewerFolder) {
     std::printf("viewer: %s as %s; run it: %s\n", counted(set.map.viewer->pages.size(), "page").c_str(),
                 std::string(set.viewerHost->name).c_str(), kit::mameCommand(*set.viewerHost, viewerFolder).c_str());
   }
+  if (set.romsetHost != nullptr) {
+    std::printf("ROM set: %s; run it: %s\n", std::string(set.romsetHost->name).c_str(),
+                kit::mameCommand(*set.romsetHost, romsetFolder).c_str());
+  }
+}
+
+// The MAME sets a cartridge can be, a line each: its sprite ROMs, the tiles
+// they hold, its program's room, and its files.
+std::string hostTable() {
+  std::string out;
+  for (const kit::HostSet& h : kit::HostSets) {
+    std::size_t pairs = 0;
+    for (const auto& pair : h.sprites) pairs += pair[0].bytes ? 1 : 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%-9s %-17s sprites %zu x %2u MiB (%6u tiles), program %4u KiB:", std::string(h.name).c_str(),
+                  std::string(h.game).c_str(), 2 * pairs, h.sprites[0][0].bytes >> 20, h.spriteTiles(), h.programWindow() >> 10);
+    out += line;
+    std::vector<kit::HostFile> files = {h.program, h.bankedProgram, h.fix, h.sound};
+    files.insert(files.end(), h.samples.begin(), h.samples.end());
+    for (const auto& pair : h.sprites) files.insert(files.end(), pair.begin(), pair.end());
+    for (const kit::HostFile& f : files) {
+      if (f.bytes) out += " " + std::string(f.name);
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 // An output about to be written: its name, and its key and place in the
@@ -137,6 +164,13 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
       inputs.push_back({kit::inFolder(d.set, name), "a file of palette '" + p.name + "' (" + p.where + ")"});
     }
   }
+  const kit::CartridgeDescription& c = d.set.cartridge;
+  for (const auto& [name, key] : {std::pair{&c.program, "program"}, std::pair{&c.sound, "sound"},
+                                  std::pair{&c.securityCode, "security_code"}}) {
+    if (!name->empty()) {
+      inputs.push_back({kit::inFolder(d.set, *name), "cartridge." + std::string(key) + " (" + c.where + ")"});
+    }
+  }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Planned& o = outputs[i];
     const std::string key = o.key.starts_with("tilemap[") ? o.key : "output." + o.key;
@@ -160,13 +194,16 @@ int run(int argc, char** argv) {
   kit::CommandOptions parser(Tool,
                             "Builds a game's graphics from one description: the sprite ROM pair, the fix ROM, the "
                             "palettes,\na C header, an assembler include and a JSON map (see man gfxbuild).");
-  std::string file;
-  bool dryRun = false;
-  parser.positional("DESCRIPTION", file, "the description, a TOML file");
+  std::vector<std::string> files;
+  bool dryRun = false, listHosts = false;
+  parser.positionals("DESCRIPTION", files, "the description, a TOML file");
   parser.flag("-n,--dry-run", dryRun, "build and print the report; write nothing");
-  std::string depfile, viewer;
+  std::string depfile, viewer, romset, neo;
   parser.text("--depfile", depfile, "also write a make rule: the outputs depend on the description and the pictures");
   parser.text("--viewer", viewer, "also write the viewer cartridge into this folder, for MAME (see man gfxbuild)");
+  parser.text("--romset", romset, "also write the game's ROM set for MAME into this folder ([cartridge] program)");
+  parser.text("--neo", neo, "also write the game as a .neo file for flash carts ([cartridge] program)");
+  parser.flag("--list-hosts", listHosts, "list the MAME sets a cartridge can be, and stop");
   const kit::CommandOptions::Parsed parsed = parser.parse(kit::arguments(argc, argv));
   switch (parsed.kind) {
     case kit::CommandOptions::Parsed::Help:
@@ -182,6 +219,17 @@ int run(int argc, char** argv) {
     case kit::CommandOptions::Parsed::Run:
       break;
   }
+  if (listHosts) {
+    std::fputs(hostTable().c_str(), stdout);
+    return 0;
+  }
+  if (files.size() != 1) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\nTry 'gfxbuild --help'.\n", Tool,
+                 files.empty() ? "DESCRIPTION is required" : ("The following argument was not expected: " + files[1]).c_str());
+    return 2;
+  }
+  const std::string& file = files[0];
 
   const auto start = std::chrono::steady_clock::now();
   kit::Result<kit::Description> description = kit::readDescription(file);
@@ -207,7 +255,11 @@ int run(int argc, char** argv) {
   };
   fromCommandLine(depfile, "depfile", "--depfile");
   fromCommandLine(viewer, "viewer", "--viewer");
+  fromCommandLine(romset, "romset", "--romset");
+  fromCommandLine(neo, "neo", "--neo");
   d.set.viewer = d.output("viewer");
+  d.set.romset = d.output("romset");
+  d.set.neo = d.output("neo");
   if (kit::Status outputs = checkOutputs(file, d, plannedOutputs(d)); !outputs) {
     return kit::refuse(Tool, outputs.failure());
   }
@@ -248,7 +300,8 @@ int run(int argc, char** argv) {
   // A ROM split into parts names its files only now.
   if (kit::Status outputs = checkOutputs(file, d, planned); !outputs) return kit::refuse(Tool, outputs.failure());
 
-  printReport(set, d.set.viewer.empty() ? std::string() : kit::inFolder(d.set, d.set.viewer));
+  printReport(set, d.set.viewer.empty() ? std::string() : kit::inFolder(d.set, d.set.viewer),
+              d.set.romset.empty() ? std::string() : kit::inFolder(d.set, d.set.romset));
   if (dryRun) {
     std::printf("dry run: nothing written\n");
     return 0;

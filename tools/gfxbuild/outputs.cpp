@@ -95,6 +95,24 @@ std::vector<MadeFile> viewer(const OutputRow& row, const Description& d, const B
   return files;
 }
 
+// The game's ROM set for MAME: the host set's files, each named and sized as
+// MAME wants it, and the board's.
+std::vector<MadeFile> romset(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  std::vector<MadeFile> files;
+  const std::filesystem::path folder = pathOf(givenName(row, d));
+  for (const RomSetFile& f : set.romsetFiles) {
+    MadeFile file{nameOf(folder / pathOf(f.name)), {}};
+    file.content.text.assign(f.bytes.begin(), f.bytes.end());
+    file.content.zeros = f.size - f.bytes.size();
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+std::vector<MadeFile> neo(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  return {{givenName(row, d), {{}, row.key == "neo" ? set.neo : set.viewerNeo}}};
+}
+
 // A name in a make rule, as make knows the file (`art/../out` is `out`):
 // blanks, # and $ escaped as make reads them.
 std::string makeName(const std::string& path) {
@@ -130,7 +148,7 @@ constexpr std::string_view FixesNeed = "the fix cells need a fix ROM (s1) or a C
 
 }  // namespace
 
-const OutputRow OutputTable[13] = {
+const OutputRow OutputTable[16] = {
     {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, false, true, romFile},
     {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, false, true, romFile},
     {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, false, true, romFile},
@@ -144,6 +162,9 @@ const OutputRow OutputTable[13] = {
     {"palette_files", "palette for editors", "", 0, "", false, true, true, gimpPalettes},
     {"tilemap_words", "tile map words", "", 0, "", false, false, false, tileMapWordFiles},
     {"viewer", "viewer", "", 0, "", false, true, true, viewer},
+    {"viewer_neo", "viewer's .neo file", "", 0, "", false, false, true, neo},
+    {"romset", "ROM set", "", 0, "", false, true, true, romset},
+    {"neo", ".neo file", "", 0, "", false, false, true, neo},
 };
 
 }  // namespace kit

@@ -44,7 +44,7 @@ struct OutputRow {
   std::vector<MadeFile> (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
 };
 
-extern const OutputRow OutputTable[13];
+extern const OutputRow OutputTable[16];
 
 // The map a viewer's folder holds, with its pages.
 inline constexpr std::string_view ViewerMapName = "gfx.json";
