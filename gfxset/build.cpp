@@ -146,6 +146,13 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   const bool game = !d.romset.empty() || !d.neo.empty();
   const bool viewer = !d.viewer.empty() || !d.viewerNeo.empty();
   if (!game && !viewer) return out;
+  // "game.toml:9:10: output.romset: ", or "--romset: " from the command line.
+  const auto at = [&](const std::string& place, const char* key) {
+    if (place.starts_with("--")) return place + ": ";
+    return (place.empty() ? d.file : place) + ": output." + key + ": ";
+  };
+  const std::string viewerAt = d.viewer.empty() ? at(d.viewerNeoPlace, "viewer_neo") : at(d.viewerPlace, "viewer");
+  const std::string gameAt = d.romset.empty() ? at(d.neoPlace, "neo") : at(d.romsetPlace, "romset");
   std::optional<Bytes> security;
   if (!d.cartridge.securityCode.empty()) {
     Result<Bytes> code = securityCodeOf(inFolder(d, d.cartridge.securityCode));
@@ -156,7 +163,7 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   }
   if (viewer) {
     Result<ViewerBuild> built = buildViewer(out, d.host, {d.cartridge.ngh, {}, {}, security});
-    if (!built) return Failure{d.file + ": output.viewer: " + built.reason()};
+    if (!built) return Failure{viewerAt + built.reason()};
     out.map.viewer = std::move(built->layout);
     if (!d.viewer.empty()) {
       out.viewerHost = built->host;
@@ -166,10 +173,9 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
     out.notes.insert(out.notes.end(), built->notes.begin(), built->notes.end());
   }
   if (game) {
-    const char* key = d.romset.empty() ? "output.neo" : "output.romset";
     if (d.cartridge.program.empty()) {
-      return Failure{d.file + ": " + key +
-                     ": a cartridge needs the game's program: name it in [cartridge], program = \"build/game.bin\""};
+      return Failure{gameAt + "a cartridge needs the game's program: name it in [cartridge], program = "
+                              "\"build/game.bin\""};
     }
     Result<CartridgeImages> images = gameImages(out, d, security);
     if (!images) return Failure{d.cartridge.where + ": " + images.reason()};
@@ -178,11 +184,11 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
       const HostSet* host = hostSetNamed(d.host);
       if (host == nullptr) {
         Result<const HostSet*> smallest = smallestHostFor(tiles, images->program.size());
-        if (!smallest) return Failure{d.file + ": output.romset: no host set holds the cartridge: " + smallest.reason()};
+        if (!smallest) return Failure{gameAt + "no host set holds the cartridge: " + smallest.reason()};
         host = *smallest;
       }
       Result<std::vector<RomSetFile>> files = cartridgeFiles(*host, *images);
-      if (!files) return Failure{d.file + ": output.romset: " + files.reason()};
+      if (!files) return Failure{gameAt + files.reason()};
       out.romsetHost = host;
       out.romsetFiles = std::move(*files);
       for (RomSetFile& f : systemFiles()) out.romsetFiles.push_back(std::move(f));

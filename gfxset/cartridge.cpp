@@ -169,11 +169,11 @@ Bytes neoFile(const CartridgeImages& images, const CartridgeDescription& cartrid
     sprites[2 * i + 1] = images.spritesHigh[i];
   }
   // Each part a whole number of the blocks flash carts load: 64 KiB, and
-  // 256 KiB of sprite tiles; samples of silence.
+  // 256 KiB of sprite tiles; a block of samples of silence.
   header.sizes = {roundedUp(std::max<std::uint64_t>(program.size(), 1), 64 * KiB),
                   roundedUp(std::max<std::uint64_t>(images.fix.size(), 1), 64 * KiB),
                   roundedUp(std::max<std::uint64_t>(images.sound.size(), 1), 64 * KiB),
-                  512 * KiB,
+                  64 * KiB,
                   0,
                   roundedUp(std::max<std::uint64_t>(sprites.size(), 1), 256 * KiB)};
   return neoFileBytes(header, {program, images.fix, images.sound, {}, {}, sprites});

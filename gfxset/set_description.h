@@ -165,6 +165,9 @@ struct SetDescription {
   std::string romset;    // the folder of the game's ROM set for MAME, or empty
   std::string neo;       // the game's .neo file, or empty
   std::string viewerNeo; // the viewer's .neo file, or empty
+  // Where the description (or the command line) names each of those:
+  // "game.toml:9:10", "--romset".
+  std::string viewerPlace, viewerNeoPlace, romsetPlace, neoPlace;
   CartridgeDescription cartridge;
   std::optional<std::uint64_t> spriteImageBytes;  // none: the smallest that holds the tiles
   bool splitCdSprites = false;  // CD sprite files of 1 MiB each when the tiles need more

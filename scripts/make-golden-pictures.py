@@ -276,3 +276,19 @@ for p in range(5):
 write("colour-chart", "chart.bin", b"".join(struct.pack(">H", w) for w in words))
 greys = bytes(v for i in range(256) for v in [((i - 1) % 32) << 3 | ((i - 1) % 32) >> 2] * 3)
 write("colour-chart", "swatch.pcx", pcx(16, 16, bytes(pattern(16, lambda x, y: 1 + (x + 16 * y) % 15)), greys))
+
+# A program ROM of "a cartridge the user owns", for the security code's
+# copy: a made-up one of 4 KiB (no code of anyone's), its words byte-swapped
+# as MAME's program files hold them, "NEO-GEO" at 0x100, and at 0x182 the
+# address 0x400 of a block of 122 bytes that says where it comes from.
+owned = bytearray(4096)
+owned[0x100:0x107] = b"NEO-GEO"
+owned[0x182:0x186] = struct.pack(">I", 0x400)
+block = (b"not a real security code: the kit's test of its copy " * 3)[:122]
+owned[0x400:0x400 + 122] = block
+for i in range(0, len(owned), 2):
+    owned[i], owned[i + 1] = owned[i + 1], owned[i]
+write("romset", "owned-p1.p1", bytes(owned))
+for case in ("romset", "romset-turfmast", "romset-magdrop3", "romset-mslug2", "refuse-romset-host"):
+    write_pcx(case, "hero.pcx", [drawing(130), drawing(131)], 16)
+    write_pcx(case, "font.pcx", [drawing(132, 8, 2), drawing(133, 8, 2)], 8)

@@ -193,6 +193,16 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
        "game.toml:8:14: fix[1].first_tile: must be a whole number from 0 to 4095"},
       {head + "[[fix]]\nname = \"f\"\npicture = \"f.png\"\n", "game.toml:1:1: output.s1: missing"},
       {"[output]\npalettes = \"p\"\n", "game.toml:1:1: sprite: no [[sprite]] or [[fix]] asset to build"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[cartridge]\nngh = 0x09A9\n",
+       "game.toml:9:7: cartridge.ngh: must be written in BCD, its hexadecimal digits the number's: ngh = 0x0999 "
+       "for 999"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[cartridge]\nname = \"A NAME OF SEVENTEEN\"\n",
+       "game.toml:9:8: cartridge.name: at most 16 characters, not 19"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[cartridge]\ngenre = \"racing\"\n",
+       "game.toml:9:9: cartridge.genre: 'racing' is none of other, action, beat-em-up, sports, driving, "
+       "platformer, mahjong, shooter, quiz, fighting, puzzle"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\n[cartridge]\nprogramme = \"g.bin\"\n",
+       "game.toml:9:13: cartridge.programme: unknown key"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = \n", "game.toml:8:15: "},
       {"[output]\nc1 = \"a\"\nc1 = \"b\"\n", "game.toml:3:"},
       // Outside a string or a comment, no character beyond ASCII.
@@ -1099,4 +1109,68 @@ TEST(Gfxbuild, RefusesAViewerNoHostSetHolds) {
                                 "bytes\n"))
       << big.err;
   EXPECT_FALSE(box.exists("view"));
+}
+
+// The game's .neo file, split back by a reader written here from its
+// layout, gives the files of its ROM set byte for byte; romview neo lists
+// its parts and draws its tiles.
+TEST(Gfxbuild, ANeoFileSplitsBackIntoTheRomSet) {
+  Sandbox box;
+  const std::filesystem::path golden = std::filesystem::path(KIT_SOURCE_DIR) / "tests" / "gfxbuild" / "cases" / "romset";
+  for (const char* file : {"game.toml", "hero.pcx", "font.pcx", "idle.bin", "owned-p1.p1"}) {
+    std::filesystem::copy(golden / file, box.path(file));
+  }
+  const auto built = box.run("gfxbuild", {"game.toml"}, quiet());
+  ASSERT_EQ(built.status, 0) << built.err;
+  const Bytes neo = box.read("out/game.neo");
+  ASSERT_GE(neo.size(), 4096u);
+  EXPECT_EQ(Bytes(neo.begin(), neo.begin() + 4), (Bytes{'N', 'E', 'O', 1}));
+  const auto le32 = [&](std::size_t at) {
+    return std::uint32_t{neo[at]} | std::uint32_t{neo[at + 1]} << 8 | std::uint32_t{neo[at + 2]} << 16 |
+           std::uint32_t{neo[at + 3]} << 24;
+  };
+  EXPECT_EQ(le32(28), 2026u);  // year
+  EXPECT_EQ(le32(32), 10u);    // genre: puzzle
+  EXPECT_EQ(le32(40), 0x1234u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&neo[44])), "IDLE");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&neo[77])), "Kit tests");
+  std::vector<Bytes> parts;
+  std::size_t at = 4096;
+  for (std::size_t p = 0; p < 6; ++p) {
+    const std::uint32_t size = le32(4 + 4 * p);
+    ASSERT_LE(at + size, neo.size());
+    parts.emplace_back(neo.begin() + static_cast<std::ptrdiff_t>(at), neo.begin() + static_cast<std::ptrdiff_t>(at + size));
+    at += size;
+  }
+  EXPECT_EQ(at, neo.size());
+  // Each part is its file's bytes, the rest of the longer of the two zeros.
+  const auto same = [](const Bytes& part, const Bytes& file, const char* what) {
+    const std::size_t common = std::min(part.size(), file.size());
+    EXPECT_TRUE(std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(common), file.begin())) << what;
+    const Bytes& longer = part.size() > file.size() ? part : file;
+    EXPECT_TRUE(std::all_of(longer.begin() + static_cast<std::ptrdiff_t>(common), longer.end(),
+                            [](std::uint8_t b) { return b == 0; }))
+        << what;
+  };
+  same(parts[0], box.read("out/roms/puzzledp/202-p1.p1"), "the program");
+  same(parts[1], box.read("out/roms/puzzledp/202-s1.s1"), "the fix tiles");
+  same(parts[2], box.read("out/roms/puzzledp/202-m1.m1"), "the sound program");
+  Bytes c1, c2;
+  for (std::size_t i = 0; i + 1 < parts[5].size(); i += 2) {
+    c1.push_back(parts[5][i]);
+    c2.push_back(parts[5][i + 1]);
+  }
+  same(c1, box.read("out/roms/puzzledp/202-c1.c1"), "the sprite tiles' bitplanes 0-1");
+  same(c2, box.read("out/roms/puzzledp/202-c2.c2"), "the sprite tiles' bitplanes 2-3");
+
+  const auto listed = box.run("romview", {"neo", "out/game.neo", "-o", "tiles.png", "--count", "8"}, quiet());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.substr(0, listed.out.find('\n')),
+            "out/game.neo: \"IDLE\" by \"Kit tests\", 2026, puzzle, NGH 1234");
+  EXPECT_NE(listed.out.find("sprite tiles      262144 bytes at "), std::string::npos) << listed.out;
+  const auto fix = box.run("romview", {"neo", "out/game.neo", "--fix", "-o", "fix.png", "--count", "2"}, quiet());
+  ASSERT_EQ(fix.status, 0) << fix.err;
+  const auto notNeo = box.run("romview", {"neo", "hero.pcx", "-o", "x.png"}, quiet());
+  EXPECT_EQ(notNeo.status, 1);
+  EXPECT_EQ(notNeo.err, "romview: 'hero.pcx': not a .neo file (no \"NEO\" at its start)\n");
 }

@@ -347,6 +347,25 @@ std::string shapeMistake(std::string_view text) {
   return {};
 }
 
+// The cartridges' outputs as the set's stages see them, with their places.
+}  // namespace
+
+void setCartridgeOutputs(Description& d) {
+  const auto take = [&](std::string_view key, std::string& name, std::string& place) {
+    for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
+      if (OutputTable[i].key != key) continue;
+      name = d.outputs[i];
+      place = d.outputPlaces[i];
+    }
+  };
+  take("viewer", d.set.viewer, d.set.viewerPlace);
+  take("viewer_neo", d.set.viewerNeo, d.set.viewerNeoPlace);
+  take("romset", d.set.romset, d.set.romsetPlace);
+  take("neo", d.set.neo, d.set.neoPlace);
+}
+
+namespace {
+
 // Every key of [output]: each output's, then the two that say how.
 void readOutputs(const Reader& reader, const toml::table& root, Description& d) {
   const toml::table* output = root["output"].as_table();
@@ -390,10 +409,7 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   }
   d.set.palettes = d.output("palettes");
   d.set.map = d.output("map");
-  d.set.viewer = d.output("viewer");
-  d.set.viewerNeo = d.output("viewer_neo");
-  d.set.romset = d.output("romset");
-  d.set.neo = d.output("neo");
+  setCartridgeOutputs(d);
   d.set.host = reader.text(*output, "output.", "host", false);
   if (!d.set.host.empty() && hostSetNamed(d.set.host) == nullptr) {
     reader.refuse(output->get("host"), "output.host",

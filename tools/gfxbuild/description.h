@@ -38,6 +38,11 @@ Result<Description> parseDescription(const std::string& file, std::string_view t
 // Reads the named description file.
 Result<Description> readDescription(const std::string& file);
 
+// The names of the cartridges' outputs (the viewer's, the game's ROM set
+// and .neo files) and their places, from `outputs` into the set's
+// description, once the command line has added its own.
+void setCartridgeOutputs(Description& d);
+
 // A name in capitals, as asset names are compared and as macros spell them.
 std::string upperCase(std::string name);
 

@@ -257,9 +257,7 @@ int run(int argc, char** argv) {
   fromCommandLine(viewer, "viewer", "--viewer");
   fromCommandLine(romset, "romset", "--romset");
   fromCommandLine(neo, "neo", "--neo");
-  d.set.viewer = d.output("viewer");
-  d.set.romset = d.output("romset");
-  d.set.neo = d.output("neo");
+  kit::setCartridgeOutputs(d);
   if (kit::Status outputs = checkOutputs(file, d, plannedOutputs(d)); !outputs) {
     return kit::refuse(Tool, outputs.failure());
   }

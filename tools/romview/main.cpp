@@ -20,6 +20,7 @@
 #include "gfxset/draw.h"
 #include "gfxset/set_files.h"
 #include "gfxset/viewer_screen.h"
+#include "formats/neo_file.h"
 #include "formats/neogeo_machine.h"
 #include "picture/palette_file.h"
 #include "picture/png.h"
@@ -38,8 +39,39 @@ int fail(const std::string& reason) {
 struct TileFile {
   std::string name;
   std::ifstream stream;
-  std::uint64_t length = 0;
+  std::uint64_t start = 0;   // where its tiles begin
+  std::uint64_t length = 0;  // the bytes of tiles from there
 };
+
+// A .neo file: its parts listed on standard output (unless the picture goes
+// there), and the part to draw (its sprite tiles, or with --fix its fix
+// tiles) found.
+kit::Status readNeo(const kit::RomviewOptions& options, kit::TileKind& kind, std::uint64_t& start,
+                    std::uint64_t& length) {
+  const std::string& name = options.inputs[0];
+  const kit::Result<kit::Bytes> head = kit::readRegularFile(name, kit::NeoHeaderBytes, kit::OverLimit::Cut);
+  if (!head) return kit::fileFailure("cannot read", name, head.failure());
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(kit::pathOf(name), ec);
+  std::string why;
+  const std::optional<kit::NeoLayout> neo = kit::readNeoHeader(*head, size, why);
+  if (!neo) return kit::Failure{"'" + name + "': " + why};
+  if (options.output != "-") {
+    const kit::NeoHeader& h = neo->header;
+    const std::string genre = h.genre < kit::NeoGenres.size() ? kit::NeoGenres[h.genre] : std::to_string(h.genre);
+    std::printf("%s: \"%s\" by \"%s\", %u, %s, NGH %X\n", name.c_str(), h.name.c_str(), h.maker.c_str(), h.year,
+                genre.c_str(), h.ngh);
+    for (std::size_t p = 0; p < h.sizes.size(); ++p) {
+      std::printf("  %-13s %10llu bytes at %llu\n", kit::NeoPartNames[p], static_cast<unsigned long long>(h.sizes[p]),
+                  static_cast<unsigned long long>(neo->offsets[p]));
+    }
+  }
+  const kit::NeoPart part = options.fixPart ? kit::NeoPart::Fix : kit::NeoPart::Sprites;
+  kind = options.fixPart ? kit::TileKind::Fix : kit::TileKind::NeoSprite;
+  start = neo->offsets[static_cast<std::size_t>(part)];
+  length = neo->header.sizes[static_cast<std::size_t>(part)];
+  return {};
+}
 
 // Colour c is grey 17c: black to white.
 kit::PngPalette greyRamp() {
@@ -208,7 +240,12 @@ int run(int argc, char** argv) {
     palette = *read;
   }
 
-  const kit::TileKindInfo& kind = kit::tileKind(options.kind);
+  kit::TileKind tileKind = options.kind;
+  std::uint64_t partStart = 0, partLength = 0;
+  if (options.neo) {
+    if (kit::Status read = readNeo(options, tileKind, partStart, partLength); !read) return fail(read.reason());
+  }
+  const kit::TileKindInfo& kind = kit::tileKind(tileKind);
   std::vector<TileFile> files(options.inputs.size());
   std::uint64_t available = UINT64_MAX;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -219,6 +256,10 @@ int run(int argc, char** argv) {
       return fail("cannot read '" + file.name + "': not a file");
     }
     file.length = std::filesystem::file_size(kit::pathOf(file.name), ec);
+    if (options.neo) {
+      file.start = partStart;
+      file.length = partLength;
+    }
     file.stream.open(kit::pathOf(file.name), std::ios::binary);
     if (ec || !file.stream) return fail("cannot read '" + file.name + "'");
     available = std::min<std::uint64_t>(available, file.length / kind.tileBytes);
@@ -244,13 +285,13 @@ int run(int argc, char** argv) {
   int level = options.compression.value_or(1);
   if (!options.compression) {
     std::vector<std::uint8_t> sample(std::min<std::uint64_t>(count * kind.tileBytes, 65536));
-    files[0].stream.seekg(static_cast<std::streamoff>(options.first * kind.tileBytes));
+    files[0].stream.seekg(static_cast<std::streamoff>(files[0].start + options.first * kind.tileBytes));
     files[0].stream.read(reinterpret_cast<char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
     level = kit::compressionFor(sample);
   }
   for (TileFile& file : files) {
     file.stream.clear();
-    file.stream.seekg(static_cast<std::streamoff>(options.first * kind.tileBytes));
+    file.stream.seekg(static_cast<std::streamoff>(file.start + options.first * kind.tileBytes));
   }
   kit::SheetRows sheet(kind, count, options.columns,
                        [&](std::uint64_t tiles, std::vector<std::vector<std::uint8_t>>& bytes) -> kit::Status {

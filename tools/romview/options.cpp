@@ -22,6 +22,8 @@ const char* RomviewUsage =
     "                     drawn through its map, flips and palettes, in true colour,\n"
     "                     at their places in the source picture (the assets one\n"
     "                     below the other)\n"
+    "  neo FILE.neo       a .neo file (for flash carts): its parts listed, its sprite\n"
+    "                     tiles drawn (--fix: its fix tiles)\n"
     "  viewer FOLDER      a page of a set's viewer cartridge (gfxbuild's output.viewer)\n"
     "                     as MAME shows it: 320x224, in MAME's colours, drawn from\n"
     "                     the set's own ROMs through the pages its map lists\n"
@@ -39,6 +41,7 @@ const char* RomviewUsage =
     "  --page K           viewer: the page, from 1 (default 1)\n"
     "  --frame N          viewer: N video frames after the page was shown (default 0)\n"
     "  --view X,Y         viewer: a tile map's page scrolled to show cell (X, Y) first\n"
+    "  --fix              neo: draw the fix tiles\n"
     "  --compression N    zlib's level, 0 to 9 (default: 1, fast, or 0 for data that\n"
     "                     does not compress; 9: the smallest file)\n"
     "  --help             this text\n"
@@ -46,13 +49,13 @@ const char* RomviewUsage =
 
 namespace {
 
-// "sprite, fix, decoded, planar, cd-sprite, gfx or viewer": every kind of
-// tile file, a built set and its viewer.
+// "sprite, fix, decoded, planar, cd-sprite, neo-sprite, neo, gfx or viewer":
+// every kind of tile file, a .neo file, a built set and its viewer.
 std::string kindNames() {
   std::string names;
   for (const TileKindInfo& kind : TileKinds) names += std::string(kind.name) + ", ";
   names.resize(names.size() - 2);
-  return names + ", gfx or viewer";
+  return names + ", neo, gfx or viewer";
 }
 
 }  // namespace
@@ -76,6 +79,7 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   parser.number("--frame", options.frame, 0, UINT32_MAX, "viewer: video frames after the page was shown");
   std::string view;
   parser.text("--view", view, "viewer: the tile map's first cell shown, X,Y");
+  parser.flag("--fix", options.fixPart, "neo: draw the fix tiles");
   const CommandOptions::Parsed parsed = parser.parse(args);
   switch (parsed.kind) {
     case CommandOptions::Parsed::Help:
@@ -103,6 +107,8 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
     options.graphicsSet = true;
   } else if (kind == "viewer") {
     options.viewer = true;
+  } else if (kind == "neo") {
+    options.neo = true;
   } else {
     const TileKindInfo* info = tileKindNamed(kind);
     if (info == nullptr) {
@@ -135,6 +141,10 @@ bool parseRomviewArgs(const std::vector<std::string>& args, RomviewOptions& opti
   const bool viewerOnly = options.page != 1 || options.frame != 0 || !view.empty();
   if (viewerOnly && !options.viewer) {
     error = "--page, --frame and --view choose what a viewer page shows; this is not a viewer";
+    return false;
+  }
+  if (options.fixPart && !options.neo) {
+    error = "--fix draws a .neo file's fix tiles; this is not a .neo file";
     return false;
   }
   return true;

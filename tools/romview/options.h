@@ -12,6 +12,8 @@ struct RomviewOptions {
   TileKind kind = TileKind::Sprite;
   bool graphicsSet = false;  // the kind `gfx`: a built set drawn through its map
   bool viewer = false;       // the kind `viewer`: a page of a set's viewer cartridge
+  bool neo = false;          // the kind `neo`: a .neo file's parts listed, its tiles drawn
+  bool fixPart = false;      // neo: draw its fix tiles, not its sprite tiles
   std::vector<std::string> inputs;
   std::string output;
   std::string palette;  // empty: the grey ramp
