@@ -8,7 +8,7 @@ bin=$(cd "$1" && pwd)
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(dirname "$bin")
-for name in pcx png aseprite palette tiled map fixtiles sprites gfxset; do
+for name in pcx png aseprite palette tiled map fixtiles sprites gfxset neo; do
   corpus="$work/corpus/$name"
   mkdir -p "$corpus"
   # The descriptions of the golden cases seed the description reader.

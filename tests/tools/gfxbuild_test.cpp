@@ -1043,7 +1043,8 @@ TEST(Gfxbuild, WritesAViewerCartridgeForMame) {
   std::mt19937 random(33);
   box.write("hero.pcx", tileRow({randomTile(random, 16), randomTile(random, 16)}, 16));
   box.write("font.pcx", tileRow({randomTile(random, 8), randomTile(random, 8)}, 8));
-  box.write("game.toml", Outputs + sprite("hero", "hero.pcx", "frame_width = 16\n") + fix("font", "font.pcx"));
+  box.write("game.toml", Outputs + "viewer_neo = \"view.neo\"\n" + sprite("hero", "hero.pcx", "frame_width = 16\n") +
+                             fix("font", "font.pcx"));
   const auto built = box.run("gfxbuild", {"game.toml", "--viewer", "view"}, quiet());
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(reportLine(built.out, "viewer:"), "viewer: 3 pages as puzzledp; run it: mame puzzledp -rompath view");
@@ -1060,6 +1061,13 @@ TEST(Gfxbuild, WritesAViewerCartridgeForMame) {
   EXPECT_EQ(std::string(program.begin() + 0x100, program.begin() + 0x107), "NEO-GEO");
   const std::uint32_t data = program[0x1F4] << 24 | program[0x1F5] << 16 | program[0x1F6] << 8 | program[0x1F7];
   EXPECT_EQ(std::string(program.begin() + data, program.begin() + data + 2), "KV");
+  // The same program in the viewer's .neo file, its words as in MAME's.
+  const Bytes neo = box.read("view.neo");
+  ASSERT_GT(neo.size(), 4096u + 0x200);
+  EXPECT_EQ(std::string(neo.begin(), neo.begin() + 3), "NEO");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&neo[44])), "KIT VIEWER");
+  const Bytes file = box.read("view/puzzledp/202-p1.p1");
+  EXPECT_TRUE(std::equal(file.begin(), file.begin() + 0x10000, neo.begin() + 4096));
   // The pages, in the output map and in the folder's (whose names lead back).
   const nlohmann::json map = mapOf(box, "view/gfx.json");
   EXPECT_EQ(map["root"], "..");
@@ -1102,7 +1110,7 @@ TEST(Gfxbuild, RefusesAViewerNoHostSetHolds) {
   box.write("game.toml", Outputs + sprite("hero", "hero.pcx", "first_tile = 300000\n"));
   const auto big = box.run("gfxbuild", {"game.toml", "--viewer", "view", "--dry-run"}, quiet());
   EXPECT_EQ(big.status, 1);
-  EXPECT_TRUE(big.err.starts_with("gfxbuild: game.toml: output.viewer: the viewer does not fit a host set: it needs "
+  EXPECT_TRUE(big.err.starts_with("gfxbuild: --viewer: the viewer does not fit a host set: it needs "
                                   "300009 sprite tiles and "))
       << big.err;
   EXPECT_TRUE(big.err.ends_with(" bytes of program; the largest host set, mslug2, holds 262144 tiles and 1048576 "
