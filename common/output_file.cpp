@@ -178,18 +178,23 @@ Status OutputFile::commit() {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
   const std::unique_ptr<std::FILE, Closer> old(temporary_.empty() && !unnamed_ ? nullptr : holdOpen(nameOf(target_)));
+  // An unnamed file gets a name only for the rename that follows at once,
+  // and is closed after it (its bytes were flushed in finish()). Its
+  // temporary name is known to the cleanup before it exists.
   if (unnamed_) {
     for (int attempt = 0;; ++attempt) {
-      temporary_ = directory_ / temporaryName();
+      const fs::path temporary = directory_ / temporaryName();
+      const int slot = registerTemporary(nameOf(temporary));
       int error = 0;
-      if (nameUnnamed(file_, nameOf(temporary_), error)) break;
-      temporary_.clear();
+      const bool placed = placeUnnamed(file_, nameOf(temporary), nameOf(target_), error);
+      unregisterTemporary(slot);
+      if (placed) break;
       if (error != EEXIST || attempt >= 100) return failure(systemReason(error));
     }
-    cleanupSlot_ = registerTemporary(nameOf(temporary_));
     std::FILE* file = file_;
     file_ = nullptr;
     if (Status closed = closeWritten(file); !closed) return failure(closed.reason());
+    return {};
   }
   if (temporary_.empty()) return {};  // written in place
   std::error_code ec;

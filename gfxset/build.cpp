@@ -65,7 +65,12 @@ std::string mapRootFor(const SetDescription& d, const std::string& mapFile) {
     std::error_code ec;
     root = std::filesystem::absolute(pathOf(d.folder), ec).lexically_normal();
   }
-  return root.empty() ? "." : nameOf(root);
+  if (root.empty()) return ".";
+  // A relative root is written with '/' on every system, so that a map
+  // says the same wherever it was built; Windows reads it so too.
+  std::string name = nameOf(root);
+  if (down) std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
 }
 
 Result<BuiltSet> buildSet(const SetDescription& d) {

@@ -49,8 +49,12 @@ std::FILE* createExclusive(const std::string& path, unsigned mode, int& error);
 // files (then a named temporary file serves).
 std::FILE* createUnnamed(const std::string& directory, unsigned mode, bool exact, int& error);
 
-// Gives a file made by createUnnamed the name `path`, which must be free.
-bool nameUnnamed(std::FILE* file, const std::string& path, int& error);
+// Puts a file made by createUnnamed in the place of `target`: its bytes
+// written out to the disk, it gets the name `temporary` (which must be
+// free) and is renamed over `target` at once, the two system calls back to
+// back, so that a kill finds the temporary name only for as long as it
+// cannot be helped. False with `error` (and no name left) when one fails.
+bool placeUnnamed(std::FILE* file, const std::string& temporary, const std::string& target, int& error);
 
 // Opens a file that is about to be renamed over, to close it after the
 // rename: the system then frees its blocks at that close rather than inside

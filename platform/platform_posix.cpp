@@ -107,10 +107,23 @@ std::FILE* createUnnamed(const std::string& directory, unsigned mode, bool exact
 #endif
 }
 
-bool nameUnnamed(std::FILE* file, const std::string& path, int& error) {
+bool placeUnnamed(std::FILE* file, const std::string& temporary, const std::string& target, int& error) {
+  // The bytes reach the disk while the file has no name: a file system that
+  // writes a file out when it is renamed over another (ext4 does) would
+  // otherwise do it inside the rename, where a kill would leave the
+  // temporary name behind.
+  if (fdatasync(fileno(file)) != 0 && errno != EINVAL && errno != EROFS) {
+    error = errno;
+    return false;
+  }
   const std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    error = errno;
+    return false;
+  }
+  if (rename(temporary.c_str(), target.c_str()) == 0) return true;
   error = errno;
+  unlink(temporary.c_str());
   return false;
 }
 

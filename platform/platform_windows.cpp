@@ -92,7 +92,7 @@ std::FILE* createUnnamed(const std::string&, unsigned, bool, int& error) {
   return nullptr;
 }
 
-bool nameUnnamed(std::FILE*, const std::string&, int& error) {
+bool placeUnnamed(std::FILE*, const std::string&, const std::string&, int& error) {
   error = ENOSYS;
   return false;
 }
