@@ -123,20 +123,26 @@ Result<ZeroedBlock> readExistingRomBlock(const std::string& name, std::size_t mi
   return block;
 }
 
-bool isSameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::equivalent(pathOf(a), pathOf(b), ec) && !ec) return true;
+FileIdentity fileIdentity(const std::string& name) {
+  FileIdentity identity;
+  identity.exists = fileKeyOf(name, identity.key);
+  if (identity.exists) return identity;
   // Names whose files do not exist yet are compared by where they lead,
   // links followed (also a link to a file not yet made).
-  const Result<fs::path> leftTarget = followLinks(pathOf(a));
-  const Result<fs::path> rightTarget = followLinks(pathOf(b));
-  if (!leftTarget || !rightTarget) return false;
-  const fs::path left = fs::weakly_canonical(fs::absolute(*leftTarget, ec), ec);
-  if (ec) return false;
-  const fs::path right = fs::weakly_canonical(fs::absolute(*rightTarget, ec), ec);
-  if (ec) return false;
-  return left == right;
+  const Result<fs::path> target = followLinks(pathOf(name));
+  if (!target) return identity;
+  std::error_code ec;
+  identity.where = fs::weakly_canonical(fs::absolute(*target, ec), ec);
+  identity.resolved = !ec;
+  return identity;
 }
+
+bool isSameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.exists || b.exists) return a.exists && b.exists && a.key == b.key;
+  return a.resolved && b.resolved && a.where == b.where;
+}
+
+bool isSameFile(const std::string& a, const std::string& b) { return isSameFile(fileIdentity(a), fileIdentity(b)); }
 
 Status checkDistinctFiles(std::initializer_list<std::string> names) {
   return checkDistinctFiles(std::vector<std::string>(names));

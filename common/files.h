@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "common/result.h"
 #include "common/zeroed_block.h"
+#include "platform/platform.h"
 
 // Reading and writing whole files, checked at every step.
 namespace kit {
@@ -53,6 +55,17 @@ Result<ZeroedBlock> readExistingRomBlock(const std::string& name, std::size_t mi
 // True when the two names reach the same existing file, or, for files that do
 // not exist yet, the same path.
 bool isSameFile(const std::string& a, const std::string& b);
+
+// Where a name leads, worked out once: comparing many names with each other
+// then takes no more calls to the system.
+struct FileIdentity {
+  bool exists = false;
+  FileKey key;
+  bool resolved = false;
+  std::filesystem::path where;  // of a name whose file does not exist: absolute, links followed
+};
+FileIdentity fileIdentity(const std::string& name);
+bool isSameFile(const FileIdentity& a, const FileIdentity& b);
 
 // Refuses when two of the given non-empty names reach the same file: writing
 // one would silently overwrite the other.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string_view>
+#include <utility>
 
 #include "formats/cd_sprite_tile.h"
 #include "formats/palette.h"
@@ -78,6 +81,7 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   SourceExtras extras;
   const Result<std::vector<LoadedTileMap>> tileMaps = loadTileMaps(d, extras);
   if (!tileMaps) return tileMaps.failure();
+  for (const LoadedTileMap& m : *tileMaps) out.tileMapFiles.insert(out.tileMapFiles.end(), m.files.begin(), m.files.end());
   Result<Sources> sources = loadSources(d, extras);
   if (!sources) return sources.failure();
   out.notes = std::move(sources->notes);
@@ -95,10 +99,14 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   }
   // The tile maps' words, from their tilesets' entries; a tile they name
   // (the blank tile of an empty cell) is one the ROMs must hold.
+  std::map<std::pair<Layer, std::string_view>, const AssetMap*> byName;
+  for (const PlacedLayer& layer : layers) {
+    for (const AssetMap& m : layer.maps) byName[{m.layer, m.name}] = &m;
+  }
   std::vector<const AssetMap*> assetMaps(d.assets.size(), nullptr);
   for (std::size_t i = 0; i < d.assets.size(); ++i) {
-    for (const AssetMap& m : layers[static_cast<std::size_t>(d.assets[i].layer)].maps) {
-      if (m.name == d.assets[i].name) assetMaps[i] = &m;
+    if (const auto found = byName.find({d.assets[i].layer, d.assets[i].name}); found != byName.end()) {
+      assetMaps[i] = found->second;
     }
   }
   Result<std::vector<TileMapWords>> mapWords = tileMapWords(*tileMaps, assetMaps, out.notes);

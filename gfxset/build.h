@@ -45,6 +45,7 @@ struct BuiltSet {
   std::array<LayerCounts, 2> counts;   // by layer
   std::size_t lowerBound = 0;          // no palette assignment needs fewer palettes
   std::vector<std::string> notes;      // what reading the pictures noticed
+  std::vector<std::string> tileMapFiles;  // the tile maps' external tilesets and their pictures
   std::vector<TileDictionary> tiles;   // by layer: every tile stored, by number
   // The viewer cartridge, when the description asks for it (its pages are
   // in the map): the MAME set it runs as, and its files in that set's folder

@@ -1,6 +1,7 @@
 #include "gfxset/set_description.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/platform.h"
 
@@ -13,21 +14,22 @@ std::string inFolder(const SetDescription& description, const std::string& name)
 
 std::vector<std::string> inputFiles(const SetDescription& description) {
   std::vector<std::string> files;
+  std::set<std::string> seen;  // a set may have thousands of pictures
   for (const AssetDescription& a : description.assets) {
     const std::string path = inFolder(description, a.picture);
-    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    if (seen.insert(path).second) files.push_back(path);
   }
   for (const PaletteDescription& p : description.givenPalettes) {
     std::vector<std::string> named = p.variants;
     if (!p.file.empty()) named.insert(named.begin(), p.file);
     for (const std::string& name : named) {
       const std::string path = inFolder(description, name);
-      if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+      if (seen.insert(path).second) files.push_back(path);
     }
   }
   for (const TileMapDescription& m : description.tileMaps) {
     const std::string path = inFolder(description, m.file);
-    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    if (seen.insert(path).second) files.push_back(path);
   }
   // What a cartridge is made of beside the set, where one is written.
   const CartridgeDescription& c = description.cartridge;
@@ -36,7 +38,7 @@ std::vector<std::string> inputFiles(const SetDescription& description) {
   for (const std::string* name : {&c.program, &c.sound, &c.securityCode}) {
     if (name->empty() || !(name == &c.securityCode ? any : game)) continue;
     const std::string path = inFolder(description, *name);
-    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    if (seen.insert(path).second) files.push_back(path);
   }
   return files;
 }

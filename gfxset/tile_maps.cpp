@@ -83,6 +83,12 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
   const Result<TiledMap> read = readTiledMap(path);
   if (!read) throw Refusal{out.label + ": " + read.reason()};
   const TiledMap& map = *read;
+  const std::filesystem::path folder = pathOf(path).parent_path();
+  for (const TiledTileset& t : map.tilesets) {
+    for (const std::string* name : {&t.source, &t.image}) {
+      if (!name->empty()) out.files.push_back(nameOf(folder / pathOf(*name)));
+    }
+  }
   const TiledLayer* layer = nullptr;
   const TiledLayer* objects = nullptr;
   std::string names;

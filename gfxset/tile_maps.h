@@ -30,6 +30,7 @@ struct LoadedTileMap {
   std::int32_t width = 0, height = 0;
   std::vector<TileMapCell> cells;  // row by row
   std::vector<TiledObject> objects;
+  std::vector<std::string> files;  // what else the map was read from: its external tilesets, their pictures
 };
 
 // Reads every tile map, matches the tilesets its cells use with tileset

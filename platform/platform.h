@@ -15,6 +15,15 @@ std::filesystem::path pathOf(const std::string& name);
 std::string nameOf(const std::filesystem::path& path);
 std::FILE* openFile(const std::string& name, const char* mode);
 
+// What tells one existing file from every other, whatever names lead to it
+// (its device and inode; on Windows its volume and file index). False when
+// nothing exists under the name.
+struct FileKey {
+  std::uint64_t device = 0, file = 0;
+  bool operator==(const FileKey&) const = default;
+};
+bool fileKeyOf(const std::string& name, FileKey& key);
+
 #ifdef _WIN32
 // A UTF-8 text as Windows' own UTF-16.
 std::wstring wideOf(const std::string& text);

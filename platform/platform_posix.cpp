@@ -42,6 +42,13 @@ std::filesystem::path pathOf(const std::string& name) { return std::filesystem::
 std::string nameOf(const std::filesystem::path& path) { return path.string(); }
 std::FILE* openFile(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
 
+bool fileKeyOf(const std::string& name, FileKey& key) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  key = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
 std::vector<std::string> arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
 
 void waitForKey() {

@@ -73,7 +73,10 @@ def encoded(cells, encoding):
                                                 for r in range(len(cells) // WIDTH)) + "\n"
     if encoding == "xml":
         return ">\n" + "".join('   <tile gid="%d"/>\n' % c for c in cells)
-    data = {"base64": raw, "zlib": zlib.compress(raw), "gzip": gzip.compress(raw, mtime=0)}[encoding]
+    if encoding == "zstd":  # Python has no zstd of its own: the zstd program (Debian: zstd)
+        data = subprocess.run(["zstd", "-q", "-c"], input=raw, check=True, stdout=subprocess.PIPE).stdout
+    else:
+        data = {"base64": raw, "zlib": zlib.compress(raw), "gzip": gzip.compress(raw, mtime=0)}[encoding]
     compression = "" if encoding == "base64" else ' compression="%s"' % encoding
     return ' encoding="base64"%s>\n   %s\n' % (compression, base64.b64encode(data).decode())
 
@@ -141,7 +144,7 @@ def run(*args):
 # The tileset in JSON too, for a map all in JSON (a build with no XML reader
 # reads only those).
 run("--export-tileset", "json", source / "tiles.tsx", source / "tiles.tsj")
-for encoding in ("csv", "xml", "base64", "zlib", "gzip"):
+for encoding in ("csv", "xml", "base64", "zlib", "gzip", "zstd"):
     (source / (encoding + ".tmx")).write_text(finite(encoding))
 (source / "json.tmx").write_text(finite("zlib", "tiles.tsj"))
 (source / "infinite.tmx").write_text(infinite())
@@ -176,9 +179,9 @@ def hud():
 (source / "hud.tmx").write_text(hud())
 # A cell flipped diagonally (Tiled's rotation), which the hardware cannot show.
 (source / "rotated.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | H | D), 1))
-for name in ("csv", "xml", "base64", "zlib", "gzip", "infinite"):
+for name in ("csv", "xml", "base64", "zlib", "gzip", "zstd", "infinite"):
     run("--export-map", "tmx", source / (name + ".tmx"), out / (name + ".tmx"))
-for name in ("csv", "json", "infinite", "csv-tsj", "hud", "rotated"):
+for name in ("csv", "json", "zstd", "infinite", "csv-tsj", "hud", "rotated"):
     run("--export-map", "json", source / (name + ".tmx"), out / (name + ".tmj"))
 
 # The golden cases of gfxbuild that read these maps: each gets its map and

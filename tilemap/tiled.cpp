@@ -5,6 +5,9 @@
 #include <climits>
 
 #include <zlib.h>
+#ifdef KIT_ZSTD
+#include <zstd.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -65,6 +68,31 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& packed, std:
   return out;
 }
 
+#ifdef KIT_ZSTD
+// Decompresses zstd data into exactly `size` bytes, as inflated does.
+std::vector<std::uint8_t> unzstd(const std::vector<std::uint8_t>& packed, std::size_t size, const std::string& layer) {
+  std::vector<std::uint8_t> out(size + 1);
+  ZSTD_DCtx* context = ZSTD_createDCtx();
+  if (context == nullptr) throw Refusal{"layer '" + layer + "': cannot start zstd"};
+  ZSTD_inBuffer in{packed.data(), packed.size(), 0};
+  ZSTD_outBuffer made{out.data(), out.size(), 0};
+  std::size_t left = 1;
+  // Frame after frame (Tiled writes one), until the input ends or the output is full.
+  while (in.pos < in.size && made.pos < made.size) {
+    left = ZSTD_decompressStream(context, &made, &in);
+    if (ZSTD_isError(left)) break;
+  }
+  ZSTD_freeDCtx(context);
+  const std::string data = "layer '" + layer + "': its compressed data ";
+  if (ZSTD_isError(left)) throw Refusal{data + "is damaged"};
+  if (made.pos > size) throw Refusal{data + "holds more cells than the layer"};
+  if (left != 0) throw Refusal{data + "is damaged"};  // it ends inside a frame
+  if (made.pos < size) throw Refusal{data + "holds fewer cells than the layer"};
+  out.resize(size);
+  return out;
+}
+#endif
+
 }  // namespace
 
 std::vector<std::uint32_t> cellsOf(const std::string& encoding, const std::string& compression,
@@ -90,8 +118,12 @@ std::vector<std::uint32_t> cellsOf(const std::string& encoding, const std::strin
     if (compression == "zlib" || compression == "gzip") {
       bytes = inflated(bytes, size, layer);
     } else if (compression == "zstd") {
+#ifdef KIT_ZSTD
+      bytes = unzstd(bytes, size, layer);
+#else
       throw Refusal{"layer '" + layer + "': its data is compressed with zstd, which this build does not read; save "
                     "the map with zlib, gzip or CSV in Tiled (Map Properties, Tile Layer Format)"};
+#endif
     } else if (!compression.empty()) {
       throw Refusal{"layer '" + layer + "': unknown compression '" + compression + "'"};
     }
@@ -193,6 +225,14 @@ void checkMap(TiledMap& map) {
 }
 
 }  // namespace tiled
+
+bool tiledZstdSupported() {
+#ifdef KIT_ZSTD
+  return true;
+#else
+  return false;
+#endif
+}
 
 Result<TiledMap> parseTiledMap(std::span<const std::uint8_t> file, const TiledFiles& files) {
   const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());

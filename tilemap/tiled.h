@@ -86,6 +86,9 @@ const TiledTileset* tilesetOf(const TiledMap& map, std::uint32_t gid);
 // False when this build reads no XML: a .tmx map is then refused.
 bool tiledXmlSupported();
 
+// False when this build reads no zstd: a layer compressed with it is then refused.
+bool tiledZstdSupported();
+
 namespace tiled {
 
 // Shared by the XML and JSON readers.
@@ -94,7 +97,8 @@ struct Refusal {
 };
 
 // A layer's cells from its data as the map holds it: "csv" text, or
-// "base64" with no compression, "zlib", "gzip" or "zstd" (refused).
+// "base64" with no compression, "zlib", "gzip" or "zstd" (refused where
+// this build has no zstd).
 std::vector<std::uint32_t> cellsOf(const std::string& encoding, const std::string& compression,
                                    const std::string& data, std::int64_t count, const std::string& layer);
 

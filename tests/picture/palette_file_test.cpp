@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/colour_word.h"
 #include "picture/palette_file.h"
+#include "picture/png.h"
 #include "support/pcx_writer.h"
 #include "support/test_data.h"
 
@@ -106,6 +108,7 @@ TEST(PaletteFile, ReadsFilesOtherProgramsWrote) {
   std::vector<std::array<std::uint8_t, 3>> row;
   for (std::size_t x = 0; x < 16; ++x) row.push_back({ppm[pixels + 3 * x], ppm[pixels + 3 * x + 1], ppm[pixels + 3 * x + 2]});
   for (const char* picture : {"synth_ramp16_32x32.png", "ramp_imagemagick.pcx"}) {
+    if (std::string_view(picture).ends_with(".png") && !kit::pngSupported()) continue;  // a build that reads no PNG
     const auto words = kit::readPaletteFile(fixture(picture).string());
     ASSERT_TRUE(words) << picture << ": " << words.reason();
     ASSERT_GE(words->size(), 16u);
@@ -144,6 +147,7 @@ TEST(PaletteFile, RefusesWhatItCannotRead) {
     ASSERT_FALSE(words) << c.name;
     EXPECT_EQ(words.reason(), c.reason) << c.name;
   }
+  if (!kit::pngSupported()) return;  // a build that reads no PNG refuses the next for another reason
   const auto trueColour = kit::readPaletteFile(fixture("country_rgba.png").string());
   ASSERT_FALSE(trueColour);
   EXPECT_NE(trueColour.reason().find("a true-colour PNG picture has no palette"), std::string::npos)

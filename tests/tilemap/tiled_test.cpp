@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -33,6 +34,9 @@ TEST(TiledMap, EveryEncodingGivesTheSameMap) {
   std::vector<std::string> files = {"json.tmj", "csv-tsj.tmj"};
   if (kit::tiledXmlSupported()) {
     for (const char* f : {"csv.tmj", "csv.tmx", "xml.tmx", "base64.tmx", "zlib.tmx", "gzip.tmx"}) files.emplace_back(f);
+    if (kit::tiledZstdSupported()) {
+      for (const char* f : {"zstd.tmx", "zstd.tmj"}) files.emplace_back(f);
+    }
   }
   for (const std::string& file : files) {
     const kit::Result<kit::TiledMap> map = kit::readTiledMap(fixture(file));
@@ -148,9 +152,6 @@ TEST(TiledMap, RefusesWhatItCannotRead) {
        "the map is isometric; only orthogonal maps fit the Neo Geo's grid of tiles"},
       {jsonMap(layer + R"("data":[1,2,3]})"), "layer 'g': its data holds 3 cells, the layer 4"},
       {jsonMap(layer + R"("data":[1,2,3,-4]})"), "layer 'g': data: holds what is not a tile id"},
-      {jsonMap(layer + R"("encoding":"base64","compression":"zstd","data":"AAAA"})"),
-       "layer 'g': its data is compressed with zstd, which this build does not read; save the map with zlib, gzip or "
-       "CSV in Tiled (Map Properties, Tile Layer Format)"},
       {jsonMap(layer + R"("encoding":"base64","data":"AAAAAAAA"})"), "layer 'g': its data holds 1 cells, the layer 4"},
       {jsonMap(layer + R"("encoding":"base64","data":"AA*A"})"), "layer 'g': its data is not base64"},
       {jsonMap(layer + R"("encoding":"base64","compression":"zlib","data":")" + base64Of(packed) + R"("})"),
@@ -174,6 +175,24 @@ TEST(TiledMap, RefusesWhatItCannotRead) {
     const kit::Result<kit::TiledMap> map = parse(c.text);
     ASSERT_FALSE(map) << c.text.substr(0, 200);
     EXPECT_EQ(map.reason().substr(0, c.reason.size()), c.reason) << c.text.substr(0, 200);
+  }
+  // zstd data (frames the zstd program wrote: 5 cells, the first 10 bytes
+  // of 4 cells' frame, 3 cells), or a build that reads none saying what to do.
+  const std::string zstd = R"("encoding":"base64","compression":"zstd","data":)";
+  const std::pair<std::string, std::string> zstdCases[] = {
+      {"\"KLUv/QRYRQAAEAAAAQAewAJBsvbo\"", "layer 'g': its compressed data holds more cells than the layer"},
+      {"\"KLUv/QRYRQAAEA==\"", "layer 'g': its compressed data is damaged"},
+      {"\"KLUv/QRYRQAAEAAAAQAbwAL6F3oY\"", "layer 'g': its compressed data holds fewer cells than the layer"},
+      {"\"AAAA\"", "layer 'g': its compressed data is damaged"},
+  };
+  for (const auto& [data, reason] : zstdCases) {
+    const kit::Result<kit::TiledMap> map = parse(jsonMap(layer + zstd + data + "}"));
+    ASSERT_FALSE(map) << data;
+    EXPECT_EQ(map.reason(), kit::tiledZstdSupported()
+                                ? reason
+                                : "layer 'g': its data is compressed with zstd, which this build does not read; save "
+                                  "the map with zlib, gzip or CSV in Tiled (Map Properties, Tile Layer Format)")
+        << data;
   }
   // An XML map, where the build reads none, says what to do instead.
   const kit::Result<kit::TiledMap> xml = parse("<?xml version=\"1.0\"?><map orientation=\"hexagonal\"/>");

@@ -855,6 +855,30 @@ TEST(Gfxbuild, ADependencyFileTellsMakeWhenToBuildAgain) {
   const auto refused = box.run("gfxbuild", {"art/game.toml", "--depfile", "art/game.toml"}, quiet());
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "gfxbuild: --depfile: the same file as the description\n");
+
+  // A tile map's external tileset is a file the set is built from too.
+  if (!kit::pngSupported()) return;
+  const std::filesystem::path tiled = std::filesystem::path(KIT_FIXTURE_DIR) / "tiled";
+  box.write("art/level.tmj", testkit::readFile(tiled / "csv-tsj.tmj"));
+  std::filesystem::create_directories(box.path("art/source"));
+  for (const char* f : {"tiles.tsj", "tiles.png", "extra.png"}) {
+    box.write(std::string("art/source/") + f, testkit::readFile(tiled / "source" / f));
+  }
+  box.write("art/game.toml", "[output]\nc1 = \"../out/c1.rom\"\nc2 = \"../out/c2.rom\"\npalettes = \"../out/p.bin\"\n" +
+                                 sprite("tiles", "source/tiles.png", "kind = \"tiles\"\n") +
+                                 sprite("extra", "source/extra.png", "kind = \"tiles\"\n") +
+                                 "[[tilemap]]\nname = \"level\"\nfile = \"level.tmj\"\nlayer = \"ground\"\n"
+                                 "target = \"sprites\"\n");
+  const auto mapped = box.run("gfxbuild", {"art/game.toml", "--depfile", "out/game.d"}, quiet());
+  ASSERT_EQ(mapped.status, 0) << mapped.err;
+  const Bytes mapRule = box.read("out/game.d");
+  EXPECT_EQ(std::string(mapRule.begin(), mapRule.end()),
+            "out/c1.rom out/c2.rom out/p.bin: art/game.toml art/source/tiles.png art/source/extra.png art/level.tmj "
+            "art/source/tiles.tsj\n");
+  EXPECT_EQ(std::system(make.c_str()), 0) << "up to date";
+  std::filesystem::last_write_time(box.path("art/source/tiles.tsj"),
+                                   std::filesystem::last_write_time(box.path("out/c1.rom")) + std::chrono::seconds(5));
+  EXPECT_NE(std::system(make.c_str()), 0) << "the tileset changed";
 }
 
 // A Neo Geo CD's sprite file holds 1 MiB: more tiles are refused, or split

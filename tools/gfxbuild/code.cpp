@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "gfxset/given_palettes.h"
 #include "gfxset/layers.h"
@@ -171,10 +173,19 @@ std::string tileMapAbout(const TileMapWords& m) {
 }
 
 // Whether the description makes the asset a tileset.
-bool isTileset(const Description& d, const AssetMap& map) {
-  return std::any_of(d.set.assets.begin(), d.set.assets.end(),
-                     [&](const AssetDescription& a) { return a.tiles && a.name == map.name && a.layer == map.layer; });
-}
+// The set's tilesets, found once: the code asks of every asset.
+class Tilesets {
+ public:
+  explicit Tilesets(const Description& d) {
+    for (const AssetDescription& a : d.set.assets) {
+      if (a.tiles) names_.insert({a.layer, a.name});
+    }
+  }
+  bool has(const AssetMap& map) const { return names_.contains({map.layer, map.name}); }
+
+ private:
+  std::set<std::pair<Layer, std::string_view>> names_;
+};
 
 // How the code speaks of each layer's assets.
 struct LayerWords {
@@ -293,6 +304,7 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
   out += "\n";
   out += "gfx_palettes" + l.label + "\n";
   for (const PaletteWords& p : set.palettes) out += lines(l, wordValues(p));
+  const Tilesets tilesets(d);
   for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
     const AssetMap& map = set.map.assets[a];
     const AssetPlacement& s = set.assets[a];
@@ -302,7 +314,7 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
     for (const Constant& c : constants(map, s)) out += l.constant(c);
     for (const Constant& c : dataConstants(map)) out += l.constant(c);
     out += assemblyData(l, map);
-    if (isTileset(d, map)) {
+    if (tilesets.has(map)) {
       out += map.name + "_tiles" + l.label + "\n";
       for (const UnitMap& tile : map.units) out += lines(l, unitWords(map.layer, tile));
     } else if (sprite) {
@@ -405,10 +417,11 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   out += "static const uint16_t gfx_palettes[" + std::to_string(set.palettes.size()) + "][16] = {\n";
   for (const PaletteWords& p : set.palettes) out += "  {\n" + cList(wordValues(p), 4, "    ") + "},\n";
   out += "};\n";
+  const Tilesets tilesets(d);
   for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
     const AssetMap& map = set.map.assets[a];
     const AssetPlacement& s = set.assets[a];
-    if (isTileset(d, map)) {
+    if (tilesets.has(map)) {
       const bool sprite = map.layer == Layer::Sprite;
       out += std::string("\n/* ") + (sprite ? "sprite" : "fix") + " tileset " + map.name + ": " +
              commentText(map.picture) + "; each tile's " + (sprite ? "word pair" : "word") + ", row by row */\n";
@@ -489,15 +502,13 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
     std::string what, where;
   };
   std::map<std::string, Owner> taken;
-  std::vector<std::string> frameLists;  // "hero_frame": hero_frame0, hero_frame1, ...
+  std::set<std::string> frameLists;  // "hero_frame": hero_frame0, hero_frame1, ...
+  // A frame's name is its list's prefix (which ends in "_frame") and digits.
   const auto frameListOf = [&](const std::string& symbol) -> const std::string* {
-    for (const std::string& prefix : frameLists) {
-      if (symbol.size() > prefix.size() && symbol.compare(0, prefix.size(), prefix) == 0 &&
-          symbol.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
-        return &prefix;
-      }
-    }
-    return nullptr;
+    const std::size_t digits = symbol.find_last_not_of("0123456789") + 1;
+    if (digits == symbol.size()) return nullptr;
+    const auto found = frameLists.find(symbol.substr(0, digits));
+    return found == frameLists.end() ? nullptr : &*found;
   };
   std::optional<Failure> clash;
   // `thing` as the later one's message calls it, `what` as a later clash's.
@@ -537,6 +548,11 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
            "name the variants with names = [...]");
     }
   }
+  // The built set's data of each asset, which its pictures' files may add to.
+  std::map<std::pair<Layer, std::string_view>, const std::vector<AssetData>*> builtData;
+  if (set != nullptr) {
+    for (const AssetMap& mapped : set->map.assets) builtData[{mapped.layer, mapped.name}] = &mapped.data;
+  }
   for (const AssetDescription& a : d.set.assets) {
     const LayerRules& rules = layerRules(a.layer);
     const std::string label = std::string(rules.name) + " '" + a.name + "'";
@@ -559,23 +575,19 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
       own(a.name + "_palettes", "palettes");
       own(a.name + "_frames", "frames");
       const std::string prefix = a.name + "_frame";
-      for (const auto& [symbol, owner] : taken) {
-        if (!clash && symbol.size() > prefix.size() && symbol.compare(0, prefix.size(), prefix) == 0 &&
-            symbol.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+      for (auto it = taken.lower_bound(prefix); !clash && it != taken.end() && it->first.starts_with(prefix); ++it) {
+        const std::string& symbol = it->first;
+        if (symbol.size() > prefix.size() && symbol.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
           clash = Failure{at + ": its frames would be named " + prefix + "0, 1, ..., and " + symbol + " is already " +
-                          owner.what + "; " + remedy};
+                          it->second.what + "; " + remedy};
         }
       }
-      frameLists.push_back(prefix);
+      frameLists.insert(prefix);
     } else {
       own(a.name + "_cells", "cells");
     }
     const std::vector<AssetData>* data_ = &a.data;
-    if (set != nullptr) {
-      for (const AssetMap& mapped : set->map.assets) {
-        if (mapped.layer == a.layer && mapped.name == a.name) data_ = &mapped.data;
-      }
-    }
+    if (const auto mapped = builtData.find({a.layer, a.name}); mapped != builtData.end()) data_ = mapped->second;
     for (const AssetData& data : *data_) {
       const std::string dataAt = data.where + ": " + label;
       const std::string thing = "data." + data.key, what = label + "'s data." + data.key;

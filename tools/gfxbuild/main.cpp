@@ -148,6 +148,7 @@ std::vector<Planned> plannedOutputs(const kit::Description& d) {
 kit::Status checkOutputs(const std::string& file, const kit::Description& d, const std::vector<Planned>& outputs) {
   struct Input {
     std::string path, what;
+    kit::FileIdentity identity{};
   };
   std::vector<Input> inputs = {{file, "the description"}};
   for (const kit::AssetDescription& a : d.set.assets) {
@@ -171,6 +172,9 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
       inputs.push_back({kit::inFolder(d.set, *name), "cartridge." + std::string(key) + " (" + c.where + ")"});
     }
   }
+  // Each name's file is looked up once: a set may have thousands of pictures.
+  for (Input& input : inputs) input.identity = kit::fileIdentity(input.path);
+  std::vector<kit::FileIdentity> written;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Planned& o = outputs[i];
     const std::string key = o.key.starts_with("tilemap[") ? o.key : "output." + o.key;
@@ -178,13 +182,14 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
     const std::string path = kit::inFolder(d.set, o.name);
     std::error_code ec;
     if (std::filesystem::is_directory(kit::pathOf(path), ec)) return kit::Failure{at + "'" + o.name + "' is a folder"};
+    written.push_back(kit::fileIdentity(path));
     for (std::size_t j = 0; j < i; ++j) {
-      if (kit::isSameFile(kit::inFolder(d.set, outputs[j].name), path)) {
+      if (kit::isSameFile(written[j], written[i])) {
         return kit::Failure{at + "the same file as output." + outputs[j].key + " (" + outputs[j].place + ")"};
       }
     }
     for (const Input& input : inputs) {
-      if (kit::isSameFile(input.path, path)) return kit::Failure{at + "the same file as " + input.what};
+      if (kit::isSameFile(input.identity, written[i])) return kit::Failure{at + "the same file as " + input.what};
     }
   }
   return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "gfxset/set_map.h"
 #include "picture/palette_file.h"
@@ -133,12 +134,24 @@ std::vector<MadeFile> depfile(const OutputRow& row, const Description& d, const 
   std::string rule;
   for (const OutputRow& other : OutputTable) {
     if (other.key == row.key || d.output(other.key).empty()) continue;
+    // A file named in [output] is that name; a folder's files (and the tile
+    // maps' own) are known once made.
+    if (!other.folder && other.inOutput) {
+      rule += (rule.empty() ? "" : " ") + makeName(inFolder(d.set, givenName(other, d)));
+      continue;
+    }
     for (const MadeFile& file : other.make(other, d, set)) {
       rule += (rule.empty() ? "" : " ") + makeName(inFolder(d.set, file.name));
     }
   }
   rule += ": " + makeName(d.set.file);
-  for (const std::string& input : inputFiles(d.set)) rule += " " + makeName(input);
+  std::set<std::string> listed;
+  std::vector<std::string> inputs = inputFiles(d.set);
+  inputs.insert(inputs.end(), set.tileMapFiles.begin(), set.tileMapFiles.end());
+  for (const std::string& input : inputs) {
+    const std::string name = makeName(input);
+    if (listed.insert(name).second) rule += " " + name;
+  }
   return {{givenName(row, d), {rule + "\n", {}}}};
 }
 
