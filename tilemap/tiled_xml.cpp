@@ -1,10 +1,11 @@
-// Tiled's XML forms: the map (.tmx) and the tileset (.tsx), read with pugixml.
+// Tiled's XML forms: the map (.tmx) and the tileset (.tsx), from the tree of
+// whichever XML reader the build has.
 #include <charconv>
 #include <cstdint>
-
-#include <pugixml.hpp>
+#include <cstdlib>
 
 #include "tilemap/tiled.h"
+#include "tilemap/xml_tree.h"
 
 namespace kit {
 
@@ -14,31 +15,47 @@ namespace tiled {
 
 namespace {
 
-std::int64_t whole(const pugi::xml_node& node, const char* key, std::int64_t otherwise) {
-  const pugi::xml_attribute a = node.attribute(key);
-  if (!a) return otherwise;
-  const std::string v = a.value();
+std::int64_t whole(const XmlElement& node, const char* key, std::int64_t otherwise) {
+  const std::string* a = node.attribute(key);
+  if (a == nullptr) return otherwise;
+  const std::string& v = *a;
   std::int64_t out = 0;
   const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), out);
   if (error != std::errc() || end != v.data() + v.size()) {
-    throw Refusal{std::string(node.name()) + " " + key + " '" + v + "': not a whole number"};
+    throw Refusal{node.name + " " + key + " '" + v + "': not a whole number"};
   }
   return out;
 }
 
-std::string text(const pugi::xml_node& node, const char* key) { return node.attribute(key).value(); }
-
-pugi::xml_document parsed(std::string_view source, const char* what) {
-  pugi::xml_document doc;
-  const pugi::xml_parse_result result = doc.load_buffer(source.data(), source.size());
-  if (!result) {
-    throw Refusal{std::string("not XML (") + result.description() + " at byte " + std::to_string(result.offset) + ")"};
-  }
-  if (!doc.child(what)) throw Refusal{std::string("no <") + what + "> in it"};
-  return doc;
+std::string text(const XmlElement& node, const char* key) {
+  const std::string* a = node.attribute(key);
+  return a == nullptr ? std::string() : *a;
 }
 
-TiledTileset tileset(const pugi::xml_node& t, const std::string& where) {
+// A number of pixels, as Tiled writes them (0 where there is none).
+double real(const XmlElement& node, const char* key) {
+  const std::string* a = node.attribute(key);
+  return a == nullptr ? 0.0 : std::strtod(a->c_str(), nullptr);
+}
+
+// Every child element of that name.
+std::vector<const XmlElement*> all(const XmlElement* node, const char* name) {
+  std::vector<const XmlElement*> out;
+  if (node == nullptr) return out;
+  for (const XmlElement& c : node->children) {
+    if (c.name == name) out.push_back(&c);
+  }
+  return out;
+}
+
+XmlElement parsed(std::string_view source, const char* what) {
+  Result<XmlElement> doc = parseXmlTree(source);
+  if (!doc) throw Refusal{"not XML (" + doc.reason() + ")"};
+  if (doc->name != what) throw Refusal{std::string("no <") + what + "> in it"};
+  return std::move(*doc);
+}
+
+TiledTileset tileset(const XmlElement& t, const std::string& where) {
   TiledTileset out;
   out.name = text(t, "name");
   out.tileWidth = side(whole(t, "tilewidth", 0), 1, 4096, where + "tilewidth");
@@ -47,9 +64,9 @@ TiledTileset tileset(const pugi::xml_node& t, const std::string& where) {
   out.spacing = side(whole(t, "spacing", 0), 0, 65535, where + "spacing");
   out.columns = side(whole(t, "columns", 0), 0, 65535, where + "columns");
   out.tileCount = side(whole(t, "tilecount", 0), 0, 1 << 24, where + "tilecount");
-  if (const pugi::xml_node image = t.child("image")) {
-    out.image = text(image, "source");
-    const std::string trans = text(image, "trans");
+  if (const XmlElement* image = t.child("image")) {
+    out.image = text(*image, "source");
+    const std::string trans = text(*image, "trans");
     if (!trans.empty()) {
       out.transparent = colourOf(trans);
       if (!out.transparent) throw Refusal{where + "trans '" + trans + "': not a colour"};
@@ -59,14 +76,14 @@ TiledTileset tileset(const pugi::xml_node& t, const std::string& where) {
 }
 
 // The cells of a <data> or <chunk>: encoded text, or one <tile> a cell.
-std::vector<std::uint32_t> cells(const pugi::xml_node& holder, const pugi::xml_node& data, std::int64_t count,
+std::vector<std::uint32_t> cells(const XmlElement& holder, const XmlElement& data, std::int64_t count,
                                  const std::string& layer) {
   const std::string encoding = text(data, "encoding");
-  if (!encoding.empty()) return cellsOf(encoding, text(data, "compression"), holder.child_value(), count, layer);
+  if (!encoding.empty()) return cellsOf(encoding, text(data, "compression"), holder.text, count, layer);
   std::vector<std::uint32_t> out;
-  for (const pugi::xml_node tile : holder.children("tile")) {
+  for (const XmlElement* tile : all(&holder, "tile")) {
     if (std::ssize(out) == count) throw Refusal{"layer '" + layer + "': its data holds more cells than the layer"};
-    const std::int64_t gid = whole(tile, "gid", 0);
+    const std::int64_t gid = whole(*tile, "gid", 0);
     if (gid < 0 || gid > UINT32_MAX) throw Refusal{"layer '" + layer + "': a tile id out of range"};
     out.push_back(static_cast<std::uint32_t>(gid));
   }
@@ -77,26 +94,26 @@ std::vector<std::uint32_t> cells(const pugi::xml_node& holder, const pugi::xml_n
   return out;
 }
 
-TiledObject object(const pugi::xml_node& o) {
+TiledObject object(const XmlElement& o) {
   TiledObject out;
   out.name = text(o, "name");
   out.type = text(o, "class");
   if (out.type.empty()) out.type = text(o, "type");
-  out.x = o.attribute("x").as_double();
-  out.y = o.attribute("y").as_double();
-  out.width = o.attribute("width").as_double();
-  out.height = o.attribute("height").as_double();
-  out.tile = static_cast<bool>(o.attribute("gid"));
-  for (const pugi::xml_node p : o.child("properties").children("property")) {
-    const std::string type = text(p, "type");
+  out.x = real(o, "x");
+  out.y = real(o, "y");
+  out.width = real(o, "width");
+  out.height = real(o, "height");
+  out.tile = o.attribute("gid") != nullptr;
+  for (const XmlElement* p : all(o.child("properties"), "property")) {
+    const std::string type = text(*p, "type");
     TiledProperty property;
-    property.name = text(p, "name");
+    property.name = text(*p, "name");
     if (type == "int") {
-      property.number = whole(p, "value", 0);
+      property.number = whole(*p, "value", 0);
     } else if (type == "string" || type.empty()) {
       property.text = true;
       // A text of several lines is the element's own text.
-      property.value = p.attribute("value") ? text(p, "value") : p.child_value();
+      property.value = p->attribute("value") != nullptr ? text(*p, "value") : p->text;
     } else {
       continue;
     }
@@ -105,11 +122,11 @@ TiledObject object(const pugi::xml_node& o) {
   return out;
 }
 
-void layers(const pugi::xml_node& parent, const std::string& prefix, TiledMap& map, const TiledFiles& files,
+void layers(const XmlElement& parent, const std::string& prefix, TiledMap& map, const TiledFiles& files,
             int depth) {
   if (depth > 64) throw Refusal{"groups nested more than 64 deep"};
-  for (const pugi::xml_node node : parent.children()) {
-    const std::string kind = node.name();
+  for (const XmlElement& node : parent.children) {
+    const std::string& kind = node.name;
     const std::string name = prefix + text(node, "name");
     const std::string where = "layer '" + name + "': ";
     if (kind == "tileset" && depth == 0) {
@@ -128,16 +145,18 @@ void layers(const pugi::xml_node& parent, const std::string& prefix, TiledMap& m
     } else if (kind == "layer") {
       TiledLayer layer;
       layer.name = name;
-      const pugi::xml_node data = node.child("data");
-      if (data.child("chunk")) {
+      static const XmlElement none;
+      const XmlElement* found = node.child("data");
+      const XmlElement& data = found != nullptr ? *found : none;
+      if (data.child("chunk") != nullptr) {
         std::vector<Chunk> chunks;
-        for (const pugi::xml_node c : data.children("chunk")) {
+        for (const XmlElement* c : all(&data, "chunk")) {
           Chunk chunk;
-          chunk.x = side(whole(c, "x", 0), -MostTiledSide, MostTiledSide, where + "a chunk's x");
-          chunk.y = side(whole(c, "y", 0), -MostTiledSide, MostTiledSide, where + "a chunk's y");
-          chunk.width = side(whole(c, "width", 0), 1, 1024, where + "a chunk's width");
-          chunk.height = side(whole(c, "height", 0), 1, 1024, where + "a chunk's height");
-          chunk.cells = cells(c, data, std::int64_t{chunk.width} * chunk.height, name);
+          chunk.x = side(whole(*c, "x", 0), -MostTiledSide, MostTiledSide, where + "a chunk's x");
+          chunk.y = side(whole(*c, "y", 0), -MostTiledSide, MostTiledSide, where + "a chunk's y");
+          chunk.width = side(whole(*c, "width", 0), 1, 1024, where + "a chunk's width");
+          chunk.height = side(whole(*c, "height", 0), 1, 1024, where + "a chunk's height");
+          chunk.cells = cells(*c, data, std::int64_t{chunk.width} * chunk.height, name);
           chunks.push_back(std::move(chunk));
         }
         layOutChunks(layer, chunks);
@@ -153,7 +172,7 @@ void layers(const pugi::xml_node& parent, const std::string& prefix, TiledMap& m
       TiledLayer layer;
       layer.kind = TiledLayer::Kind::Objects;
       layer.name = name;
-      for (const pugi::xml_node o : node.children("object")) layer.objects.push_back(object(o));
+      for (const XmlElement* o : all(&node, "object")) layer.objects.push_back(object(*o));
       map.layers.push_back(std::move(layer));
     } else if (kind == "imagelayer") {
       TiledLayer layer;
@@ -167,13 +186,12 @@ void layers(const pugi::xml_node& parent, const std::string& prefix, TiledMap& m
 }  // namespace
 
 TiledTileset parseXmlTileset(std::string_view source) {
-  const pugi::xml_document doc = parsed(source, "tileset");
-  return tileset(doc.child("tileset"), "");
+  const XmlElement doc = parsed(source, "tileset");
+  return tileset(doc, "");
 }
 
 TiledMap parseXmlMap(std::string_view source, const TiledFiles& files) {
-  const pugi::xml_document doc = parsed(source, "map");
-  const pugi::xml_node m = doc.child("map");
+  const XmlElement m = parsed(source, "map");
   TiledMap map;
   map.orientation = text(m, "orientation");
   checkOrientation(map.orientation);
