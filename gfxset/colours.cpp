@@ -100,7 +100,8 @@ UnitColours measure(const SourceAsset& asset, const Unit& unit) {
           if (bank >= 0 && index / 16 != bank) {
             throw Refusal{tileName(asset, unit) + " mixes palette banks " + std::to_string(bank) + " and " +
                           std::to_string(index / 16) + " (colours " + std::to_string(bankColour) + " and " +
-                          std::to_string(index) + "); a tile uses one bank of 16 colours"};
+                          std::to_string(index) + "); with colours = \"indices\" a tile uses one bank of 16 colours "
+                          "(leave colours out to build the picture by its colours)"};
           }
           bank = index / 16;
           bankColour = index;

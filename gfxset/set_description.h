@@ -40,6 +40,13 @@ struct AssetData {
   std::string where;  // "game.toml:12:8"
 };
 
+// An indexed picture is built by its indices (each tile keeps to one bank
+// of 16 colours, the bank its palette, index 16 k transparent), or by its
+// colours as a true-colour picture is (index 0 transparent), the packer
+// making the palettes. Auto takes the indices where every tile keeps to one
+// bank or an artist's palette is named, and the colours otherwise.
+enum class IndexedColours { Auto, Indices, Packed };
+
 struct AssetDescription {
   Layer layer = Layer::Sprite;
   std::string name;
@@ -72,6 +79,8 @@ struct AssetDescription {
   // A colour that is transparent in a true-colour picture whatever its
   // alpha (compared after the colour rule).
   std::optional<ColourWord> transparent;
+  // How an indexed picture's pixels become the hardware's.
+  IndexedColours colours = IndexedColours::Auto;
   // A tileset: every tile of the picture one entry, numbered row by row as
   // the Tiled editor numbers them, for the tile maps.
   bool tiles = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <set>
+#include <span>
 
 #include "common/files.h"
 #include "formats/colour_word.h"
@@ -406,6 +408,68 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::op
   return a;
 }
 
+// The first tile of an asset's that mixes banks of 16 of an indexed
+// picture's palette: its place and two colours of different banks.
+struct MixedBanks {
+  TileAt at;
+  int first = 0, other = 0;
+};
+std::optional<MixedBanks> firstMixedBanks(const SourceAsset& a, std::span<const Unit> units) {
+  const ColourPicture& p = a.picture;
+  const int side = a.rules->side;
+  const std::size_t width = static_cast<std::size_t>(p.width);
+  for (const Unit& unit : units) {
+    for (const TileAt& at : unit.tiles) {
+      int bank = -1, colour = 0;
+      for (int y = 0; y < side; ++y) {
+        const std::uint8_t* row = &p.pixels[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
+        for (int x = 0; x < side; ++x) {
+          const int index = row[x];
+          if (index % 16 == 0) continue;
+          if (bank >= 0 && index / 16 != bank) return MixedBanks{at, colour, index};
+          bank = index / 16;
+          colour = index;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// An indexed picture built by its colours: each pixel the colour word of its
+// palette entry, index 0 and the colour key transparent.
+void takeByColours(SourceAsset& a, std::optional<ColourWord> key) {
+  ColourPicture& p = a.picture;
+  std::array<std::uint16_t, 256> words{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    const ColourWord w = colourWordOf(p.palette[i][0], p.palette[i][1], p.palette[i][2]);
+    words[i] = i == 0 || (key && w == *key) ? TransparentWord : w.bits;
+  }
+  a.words.resize(p.pixels.size());
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) a.words[i] = words[p.pixels[i]];
+  p.pixels = {};
+  p.indexed = false;
+}
+
+void chooseColours(SourceAsset& a, std::span<const Unit> units, std::optional<ColourWord> key,
+                   std::vector<std::string>& notes) {
+  const AssetDescription& given = *a.description;
+  if (!a.picture.indexed || given.colours == IndexedColours::Indices) return;
+  if (given.colours == IndexedColours::Auto) {
+    if (!given.palette.empty()) return;
+    const std::optional<MixedBanks> mixed = firstMixedBanks(a, units);
+    if (!mixed) return;
+    const TileAt at{a.origin.x + mixed->at.x, a.origin.y + mixed->at.y};
+    notes.push_back(a.label + ": the tile at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of '" +
+                    given.picture + "' mixes palette banks " + std::to_string(mixed->first / 16) + " and " +
+                    std::to_string(mixed->other / 16) + " (colours " + std::to_string(mixed->first) + " and " +
+                    std::to_string(mixed->other) +
+                    "), so the picture is built by its colours, index 0 transparent (colours = \"indices\" keeps "
+                    "its banks)");
+  }
+  takeByColours(a, key);
+}
+
 }  // namespace
 
 Result<Sources> loadSources(const SetDescription& d, const SourceExtras& extras) {
@@ -419,6 +483,8 @@ Result<Sources> loadSources(const SetDescription& d, const SourceExtras& extras)
         sources.assets.push_back(load(d, given, key, sources.notes));
         SourceAsset& a = sources.assets.back();
         cut(a, sources.units, sources.assets.size() - 1);
+        chooseColours(a, std::span(sources.units).subspan(a.firstUnit, a.unitCount),
+                      given.transparent ? given.transparent : key ? key : d.paletteRules.transparent, sources.notes);
         // The mirrors a tile map needs, of entries the picture has.
         a.firstMirror = sources.units.size();
         if (i >= extras.mirrors.size()) continue;

@@ -16,6 +16,9 @@ namespace {
 
 using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
+// IID_IXmlReader, which no MinGW library defines.
+constexpr GUID ReaderInterface = {0x7279fc81, 0x709d, 0x4095, {0xb6, 0x3d, 0x69, 0xfe, 0x4b, 0x0d, 0x90, 0x30}};
+
 std::string utf8(const WCHAR* text, UINT length) {
   if (length == 0) return {};
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
@@ -47,7 +50,7 @@ std::string readSystemXml(std::string_view source, XmlElement& root) {
                                              static_cast<UINT>(source.size()))};
   if (stream.p == nullptr) return "not enough memory";
   Released<IXmlReader> reader;
-  if (FAILED(create(IID_IXmlReader, reinterpret_cast<void**>(&reader.p), nullptr))) {
+  if (FAILED(create(ReaderInterface, reinterpret_cast<void**>(&reader.p), nullptr))) {
     return "the system's XML reader does not start";
   }
   // No document type, and so no entities it could declare.

@@ -225,6 +225,9 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
       {head + "[[fix]]\nname = \"a\"\npicture = \"a.png\"\nmargin = [-1, 0]\n",
        "game.toml:8:10: fix[1].margin: must be [x, y], whole numbers of pixels"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\npad = 1\n", "game.toml:8:7: sprite[1].pad: must be true or false"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\ncolours = \"banks\"\n",
+       "game.toml:8:11: sprite[1].colours: must be \"indices\" (each tile one bank of 16 of the picture's palette) or "
+       "\"packed\" (by its colours, as a true-colour picture), not \"banks\""},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nframe_width = 250\n",
        "game.toml:8:15: sprite[1].frame_width: must be a multiple of 16, not 250"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\ntile_order = \"strips\"\n",
@@ -430,20 +433,47 @@ TEST(Gfxbuild, FixTile255StaysBlank) {
 
 TEST(Gfxbuild, RefusesTilesThatNoPaletteHolds) {
   Sandbox box;
-  // Index 1 and index 17: banks 0 and 1 in one tile.
+  // Index 1 and index 17: banks 0 and 1 in one tile. Kept to its banks, it
+  // is refused; by default it is built by its colours, with a note.
   Bytes mixed(256, 1);
   mixed[5 * 16 + 3] = 17;
   box.write("mixed.pcx", tileRow({Bytes(256, 0), mixed}, 16));
-  box.write("game.toml", Outputs + sprite("mixed", "mixed.pcx"));
+  box.write("game.toml", Outputs + sprite("mixed", "mixed.pcx", "colours = \"indices\"\n"));
   const auto banks = box.run("gfxbuild", {"game.toml"});
   EXPECT_EQ(banks.status, 1);
   EXPECT_EQ(banks.err, "gfxbuild: game.toml:10: sprite 'mixed': the tile at (16, 0) of 'mixed.pcx' mixes palette "
-                       "banks 0 and 1 (colours 1 and 17); a tile uses one bank of 16 colours\n");
+                       "banks 0 and 1 (colours 1 and 17); with colours = \"indices\" a tile uses one bank of 16 "
+                       "colours (leave colours out to build the picture by its colours)\n");
   EXPECT_EQ(box.namesBut({"mixed.pcx", "game.toml"}), std::vector<std::string>{});
-  // Transparent pixels (index 16 is colour 0 of bank 1) count for no bank.
+  // The tile's two colours, each in an entry of its own; index 0 transparent.
+  const auto twoColours = [&](const char* why) {
+    const Bytes tile = spriteTile(box, 1);
+    const std::uint8_t odd = tile[5 * 16 + 3], rest = tile[0];
+    EXPECT_NE(odd, 0) << why;
+    EXPECT_NE(rest, 0) << why;
+    EXPECT_NE(odd, rest) << why;
+    EXPECT_EQ(std::count(tile.begin(), tile.end(), rest), 255) << why;
+    EXPECT_EQ(spriteTile(box, 0), Bytes(256, 0)) << why;
+  };
+  box.write("game.toml", Outputs + sprite("mixed", "mixed.pcx"));
+  const auto byColours = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(byColours.status, 0) << byColours.err;
+  EXPECT_EQ(byColours.err, "gfxbuild: note: game.toml:10: sprite 'mixed': the tile at (16, 0) of 'mixed.pcx' mixes "
+                           "palette banks 0 and 1 (colours 1 and 17), so the picture is built by its colours, index 0 "
+                           "transparent (colours = \"indices\" keeps its banks)\n");
+  twoColours("mixed banks");
+  // Transparent pixels (index 16 is colour 0 of bank 1) count for no bank;
+  // built by its colours, index 16 is a colour like any other.
   mixed[5 * 16 + 3] = 16;
   box.write("mixed.pcx", tileRow({Bytes(256, 0), mixed}, 16));
-  EXPECT_EQ(box.run("gfxbuild", {"game.toml"}).status, 0);
+  const auto kept = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_EQ(kept.err, "");
+  EXPECT_EQ(spriteTile(box, 1)[5 * 16 + 3], 0);
+  box.write("game.toml", Outputs + sprite("mixed", "mixed.pcx", "colours = \"packed\"\n"));
+  const auto packed = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  twoColours("index 16 packed");
 
   if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
   // Sixteen colours in one true-colour tile.

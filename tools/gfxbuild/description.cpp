@@ -175,10 +175,10 @@ struct AssetKeys {
 const AssetKeys AssetTable[2] = {
     {Layer::Sprite, "sprite", "frame_width", "frame_height", 0,
      {"name", "picture", "frame_width", "frame_height", "rect", "margin", "spacing", "pad", "dedupe", "autoanim",
-      "first_tile", "tile_order", "data", "layers", "tag", "tags", "palette", "palette_group", "transparent", "kind"}},
+      "first_tile", "tile_order", "data", "layers", "tag", "tags", "palette", "palette_group", "transparent", "colours", "kind"}},
     {Layer::Fix, "fix", "cell_width", "cell_height", 8,
      {"name", "picture", "cell_width", "cell_height", "rect", "margin", "spacing", "pad", "first_tile", "data",
-      "layers", "tag", "palette", "palette_group", "transparent", "kind"}},
+      "layers", "tag", "palette", "palette_group", "transparent", "colours", "kind"}},
 };
 
 // "auto", a number of bytes, or a number with K or M.
@@ -537,6 +537,17 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
   }
   a.unitWidth = reader.side(t, path, keys.width, rules.side, keys.defaultSide, a.pad);
   a.unitHeight = reader.side(t, path, keys.height, rules.side, keys.defaultSide, a.pad);
+  if (const std::string colours = reader.text(t, path, "colours", false); !colours.empty()) {
+    if (colours == "indices") {
+      a.colours = IndexedColours::Indices;
+    } else if (colours == "packed") {
+      a.colours = IndexedColours::Packed;
+    } else {
+      reader.refuse(t.get("colours"), path + "colours",
+                    "must be \"indices\" (each tile one bank of 16 of the picture's palette) or \"packed\" (by its "
+                    "colours, as a true-colour picture), not \"" + colours + "\"");
+    }
+  }
   // A tileset: every tile one entry, for the tile maps.
   const std::string kind = reader.text(t, path, "kind", false);
   if (kind == "tiles") {
