@@ -258,7 +258,7 @@ class Placer {
     const Unit& unit = sources_.units[u];
     colourNumbers(a, unit.tiles[0], paletteOf(u), block_.data());
     if (unit.mirror != 0) {
-      mirrorBlock(block_.data(), mirrored_.data(), rules_.side, unit.mirror & 1, unit.mirror & 2);
+      turnBlock(block_.data(), mirrored_.data(), rules_.side, unit.mirror);
       std::swap(block_, mirrored_);
     }
     blank = blank || isBlank(block_.data(), bytes_);

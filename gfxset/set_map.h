@@ -45,9 +45,10 @@ struct UnitMap {
   std::vector<std::vector<MapEntry>> lines;
 };
 
-// A fix tile stored mirrored for a tile map (the fix layer has no flip
-// bits): the entry it mirrors, how (bit 0 left to right, bit 1 top to
-// bottom), and its own entry. The map file does not list them.
+// A tile stored turned for a tile map (a rotated cell, or a flipped fix
+// cell, as the fix layer has no flip bits): the entry it turns, how
+// (TurnHorizontal, TurnVertical, TurnDiagonal), and its own entry. The map
+// file does not list them.
 struct MirroredEntry {
   std::uint32_t unit = 0;
   std::uint8_t flips = 0;

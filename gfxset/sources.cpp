@@ -437,13 +437,14 @@ std::optional<MixedBanks> firstMixedBanks(const SourceAsset& a, std::span<const 
 }
 
 // An indexed picture built by its colours: each pixel the colour word of its
-// palette entry, index 0 and the colour key transparent.
+// palette entry; index 0, the entries the file makes see-through (alpha
+// under 128) and the colour key transparent.
 void takeByColours(SourceAsset& a, std::optional<ColourWord> key) {
   ColourPicture& p = a.picture;
   std::array<std::uint16_t, 256> words{};
   for (std::size_t i = 0; i < 256; ++i) {
     const ColourWord w = colourWordOf(p.palette[i][0], p.palette[i][1], p.palette[i][2]);
-    words[i] = i == 0 || (key && w == *key) ? TransparentWord : w.bits;
+    words[i] = i == 0 || p.alpha[i] < 128 || (key && w == *key) ? TransparentWord : w.bits;
   }
   a.words.resize(p.pixels.size());
   for (std::size_t i = 0; i < p.pixels.size(); ++i) a.words[i] = words[p.pixels[i]];

@@ -23,8 +23,9 @@ struct TileAt {
 struct Unit {
   std::size_t asset = 0;  // into Sources::assets
   std::vector<TileAt> tiles;
-  // A mirror of a fix tile that a tile map shows flipped (the fix layer has
-  // no flip bits): bit 0 left to right, bit 1 top to bottom.
+  // A turn of a tile that a tile map shows turned where the hardware cannot
+  // (a rotated cell; any flipped fix cell, as the fix layer has no flip
+  // bits): TurnHorizontal, TurnVertical, TurnDiagonal.
   std::uint8_t mirror = 0;
 };
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <utility>
 
+#include "convert/tile_flips.h"
 #include "gfxset/layers.h"
 #include "platform/platform.h"
 
@@ -75,6 +78,12 @@ std::size_t assetFor(const SetDescription& d, const TileMapDescription& m, const
   return *found;
 }
 
+// A cell shown turned so needs a tile stored turned: a rotation on either
+// layer, and any flip on the fix layer, which has no flip bits.
+bool storedTurned(const LayerRules& rules, std::uint8_t turn) {
+  return (turn & TurnDiagonal) != 0 || (!rules.flips && turn != 0);
+}
+
 LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceExtras& extras) {
   LoadedTileMap out;
   out.description = &m;
@@ -122,9 +131,8 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
     if (gid == 0) continue;
     const std::int64_t x = layer->x + static_cast<std::int64_t>(i % static_cast<std::size_t>(layer->width));
     const std::int64_t y = layer->y + static_cast<std::int64_t>(i / static_cast<std::size_t>(layer->width));
-    if (cell & (TiledFlipDiagonal | TiledRotate120)) {
-      throw Refusal{out.label + ": " + cellName(x, y) + " is rotated (flipped diagonally) in Tiled; the hardware "
-                    "flips tiles but cannot rotate them"};
+    if (cell & TiledRotate120) {
+      throw Refusal{out.label + ": " + cellName(x, y) + " is rotated by 120 degrees, which only a hexagonal map does"};
     }
     const TiledTileset* t = tilesetOf(map, gid);
     if (t == nullptr) throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(gid) + " is of no tileset"};
@@ -143,13 +151,14 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
     c.empty = false;
     c.asset = found->second;
     c.entry = local;
-    c.horizontalFlip = (cell & TiledFlipX) != 0;
-    c.verticalFlip = (cell & TiledFlipY) != 0;
-    const std::uint8_t flips = static_cast<std::uint8_t>((c.horizontalFlip ? 1 : 0) | (c.verticalFlip ? 2 : 0));
-    if (!rules.flips && flips != 0) {
+    c.turn = static_cast<std::uint8_t>(((cell & TiledFlipX) ? TurnHorizontal : 0) |
+                                       ((cell & TiledFlipY) ? TurnVertical : 0) |
+                                       ((cell & TiledFlipDiagonal) ? TurnDiagonal : 0));
+    // A turn the hardware cannot show is a tile of its own.
+    if (storedTurned(rules, c.turn)) {
       if (extras.mirrors.size() < d.assets.size()) extras.mirrors.resize(d.assets.size());
       auto& list = extras.mirrors[c.asset];
-      if (std::find(list.begin(), list.end(), std::pair(local, flips)) == list.end()) list.emplace_back(local, flips);
+      if (std::find(list.begin(), list.end(), std::pair(local, c.turn)) == list.end()) list.emplace_back(local, c.turn);
     }
     if (t->transparent && !d.assets[c.asset].transparent) {
       if (extras.keys.size() < d.assets.size()) extras.keys.resize(d.assets.size());
@@ -190,7 +199,8 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
     words.width = m.width;
     words.height = m.height;
     words.rows = given.rows;
-    std::size_t flipped = 0;
+    std::size_t flipped = 0, rotated = 0;
+    std::set<std::pair<std::size_t, std::pair<std::uint32_t, std::uint8_t>>> rotations;
     // Each cell's entry: its tileset asset's, with Tiled's flips on top.
     std::vector<MapEntry> entries(m.cells.size());
     const MapEntry empty{rules.blankTile.value_or(rules.keptBlank), 0, false, false, 0};
@@ -209,15 +219,19 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
                        std::to_string(asset.units.size())};
       }
       MapEntry e = asset.units[c.entry].lines[0][0];
-      if (rules.flips) {
-        e.horizontalFlip = e.horizontalFlip != c.horizontalFlip;
-        e.verticalFlip = e.verticalFlip != c.verticalFlip;
-      } else if (c.horizontalFlip || c.verticalFlip) {
-        const std::uint8_t flips = static_cast<std::uint8_t>((c.horizontalFlip ? 1 : 0) | (c.verticalFlip ? 2 : 0));
+      if (storedTurned(rules, c.turn)) {
         for (const MirroredEntry& mirrored : asset.mirrored) {
-          if (mirrored.unit == c.entry && mirrored.flips == flips) e = mirrored.entry;
+          if (mirrored.unit == c.entry && mirrored.flips == c.turn) e = mirrored.entry;
         }
-        ++flipped;
+        if (c.turn & TurnDiagonal) {
+          ++rotated;
+          rotations.insert({c.asset, {c.entry, c.turn}});
+        } else {
+          ++flipped;
+        }
+      } else if (c.turn != 0) {
+        e.horizontalFlip = e.horizontalFlip != ((c.turn & TurnHorizontal) != 0);
+        e.verticalFlip = e.verticalFlip != ((c.turn & TurnVertical) != 0);
       }
       entries[i] = e;
     }
@@ -261,6 +275,11 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
         notes.push_back(m.label + ": " + std::to_string(flipped) + " flipped cell" + (flipped == 1 ? " shows" : "s show") +
                         " a mirrored tile stored of its own, since the fix layer cannot flip");
       }
+    }
+    if (rotated > 0) {
+      notes.push_back(m.label + ": " + std::to_string(rotated) + " rotated cell" + (rotated == 1 ? "" : "s") +
+                      " stored as " + std::to_string(rotations.size()) + " tile" + (rotations.size() == 1 ? "" : "s") +
+                      " of " + (rotations.size() == 1 ? "its" : "their") + " own, since the hardware cannot rotate");
     }
     for (const TiledObject& o : m.objects) {
       MapObject object;

@@ -15,12 +15,13 @@
 // words once the tiles are placed.
 namespace kit {
 
-// A cell of a tile map: the tileset asset's entry it shows, and its flips.
+// A cell of a tile map: the tileset asset's entry it shows, and how Tiled
+// turns it (TurnHorizontal, TurnVertical, TurnDiagonal).
 struct TileMapCell {
   bool empty = true;
   std::size_t asset = 0;   // the description's index of the tileset asset
   std::uint32_t entry = 0;
-  bool horizontalFlip = false, verticalFlip = false;
+  std::uint8_t turn = 0;
 };
 
 struct LoadedTileMap {

@@ -642,6 +642,7 @@ Result<ColourPicture> drawAsepriteFrame(const AsepriteFile& file, int frame, con
     for (std::size_t i = 0; i < 256; ++i) {
       const std::size_t from = i == 0 ? t : i == t ? 0 : i;
       picture.palette[i] = {file.palette[from][0], file.palette[from][1], file.palette[from][2]};
+      picture.alpha[i] = file.palette[from][3];
     }
   }
   return picture;
@@ -669,6 +670,7 @@ Result<ColourPicture> drawAsepriteSheet(const AsepriteFile& file, const std::vec
     Result<ColourPicture> frame = drawAsepriteFrame(file, frames[i], layers);
     if (!frame) return frame.failure();
     sheet.palette = frame->palette;
+    sheet.alpha = frame->alpha;
     const std::size_t rowBytes = static_cast<std::size_t>(file.width) * bytes;
     const std::size_t left = across ? i * static_cast<std::size_t>(cellWidth) : 0;
     const std::size_t top = across ? 0 : i * static_cast<std::size_t>(cellHeight);

@@ -17,6 +17,13 @@ struct ColourPicture {
   bool indexed = true;
   std::vector<std::uint8_t> pixels;  // indexed: one byte per pixel; true colour: four
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
+  // An indexed picture's opacity of each entry (a PNG's tRNS, an Aseprite
+  // palette's alpha): 255 where the file gives none.
+  std::array<std::uint8_t, 256> alpha = [] {
+    std::array<std::uint8_t, 256> opaque;
+    opaque.fill(255);
+    return opaque;
+  }();
 };
 
 // A picture taken row by row as it is decoded, so that a reader need not

@@ -134,6 +134,11 @@ bool readColour(png_structp png, png_infop info, PngRead& read, PictureRows& row
     for (int i = 0; i < std::min(entries, 256); ++i) {
       shape.palette[static_cast<std::size_t>(i)] = {palette[i].red, palette[i].green, palette[i].blue};
     }
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) == PNG_INFO_tRNS && alpha != nullptr) {
+      for (int i = 0; i < std::min(alphas, 256); ++i) shape.alpha[static_cast<std::size_t>(i)] = alpha[i];
+    }
   }
   if (Status taken = rows.shape(shape); !taken) {
     read.stopped = taken.failure();

@@ -85,6 +85,7 @@ Status decodeColourPngRows(std::span<const std::uint8_t> file, PictureRows& rows
         picture.height = static_cast<std::int32_t>(shape.height);
         picture.indexed = shape.indexed;
         for (std::size_t i = 0; i < shape.palette.size(); ++i) picture.palette[i] = shape.palette[i];
+        for (std::size_t i = 0; i < shape.alpha.size(); ++i) picture.alpha[i] = shape.alpha[i];
         return rows.shape(picture);
       },
       [&](std::uint32_t y, const std::uint8_t* row) { rows.row(static_cast<std::int32_t>(y), row); });

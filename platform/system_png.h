@@ -19,6 +19,7 @@ struct SystemPngShape {
   std::uint32_t height = 0;
   bool indexed = false;
   std::vector<std::array<std::uint8_t, 3>> palette;  // an indexed picture's entries, as many as it has
+  std::vector<std::uint8_t> alpha;                   // and the opacity of each
 };
 
 // Takes the shape before any row; a reason stops the decoding.

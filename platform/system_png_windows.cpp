@@ -230,6 +230,7 @@ std::string decodeSystemPng(const std::uint8_t* file, std::size_t size, const Sy
       const WICColor c = colours[i];
       shape.palette.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                                static_cast<std::uint8_t>(c)});
+      shape.alpha.push_back(static_cast<std::uint8_t>(c >> 24));
     }
   }
   if (std::string taken = takeShape(shape); !taken.empty()) return taken;

@@ -94,7 +94,7 @@ OBJECTS = """ <objectgroup id="4" name="spawns">
 """
 
 
-def finite(encoding, tileset="tiles.tsx"):
+def finite(encoding, tileset="tiles.tsx", ground=GROUND):
     return """<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.8" orientation="orthogonal" renderorder="right-down" width="5" height="4" tilewidth="16" tileheight="16" infinite="0" nextlayerid="5" nextobjectid="3">
  <tileset firstgid="1" source="%s"/>
@@ -110,7 +110,7 @@ def finite(encoding, tileset="tiles.tsx"):
   </layer>
  </group>
 %s</map>
-""" % (tileset, encoded(GROUND, encoding), encoded(FRONT, encoding), OBJECTS)
+""" % (tileset, encoded(ground, encoding), encoded(FRONT, encoding), OBJECTS)
 
 
 def infinite():
@@ -153,35 +153,46 @@ for encoding in ("csv", "xml", "base64", "zlib", "gzip", "zstd"):
 
 # A fix layer's map: 8x8 tiles, 45 x 3 cells (wider than the screen's 40),
 # some cells flipped, its tileset embedded.
-def hud():
-    cells = [0] * (45 * 3)
-    for x in range(45):
+def hud(width=45, turns=False):
+    cells = [0] * (width * 3)
+    for x in range(width):
         cells[x] = 1 + x % 4
-        cells[2 * 45 + x] = (1 + (x + 2) % 4) | (H if x % 3 == 1 else 0) | (V if x % 5 == 2 else 0)
-    cells[45 + 20] = 2
-    rows = ",\n".join(",".join(str(c) for c in cells[r * 45:(r + 1) * 45]) for r in range(3))
+        cells[2 * width + x] = (1 + (x + 2) % 4) | (H if x % 3 == 1 else 0) | (V if x % 5 == 2 else 0)
+        if turns:  # every turn of every tile, a rotation twice
+            cells[width + x] = (1 + x % 4) | [0, H, V, H | V, D, D | H, D | V, D | H | V][(x // 4) % 8]
+    if not turns:
+        cells[width + 20] = 2
+    rows = ",\n".join(",".join(str(c) for c in cells[r * width:(r + 1) * width]) for r in range(3))
     return """<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.8" orientation="orthogonal" renderorder="right-down" width="45" height="3" tilewidth="8" tileheight="8" infinite="0" nextlayerid="2" nextobjectid="1">
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="%d" height="3" tilewidth="8" tileheight="8" infinite="0" nextlayerid="2" nextobjectid="1">
  <tileset firstgid="1" name="hud" tilewidth="8" tileheight="8" tilecount="4" columns="4">
   <image source="hud.png" width="32" height="8"/>
  </tileset>
- <layer id="1" name="hud" width="45" height="3">
+ <layer id="1" name="hud" width="%d" height="3">
   <data encoding="csv">
 %s
   </data>
  </layer>
 </map>
-""" % rows
+""" % (width, width, rows)
 
 
 (source / "hud.png").write_bytes(png(32, 8, lambda x, y: (255, 255, 255) if (x % 8) < 2 and y < 1 else
                                      ((60 * (x // 8)) % 256, 200, 16 * ((x + 2 * y) % 8))))
 (source / "hud.tmx").write_text(hud())
-# A cell flipped diagonally (Tiled's rotation), which the hardware cannot show.
-(source / "rotated.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | H | D), 1))
+# Cells flipped diagonally (Tiled's rotations, alone and with the other
+# flips), which the hardware cannot show: each stored turned; one turn of
+# tile 1 twice.
+ROTATED = list(GROUND)
+ROTATED[10:15] = [1 | D, 2 | D | H, 3 | D | V, 4 | D | H | V, 1 | D]
+ROTATED[15:20] = [3, 4 | D, 5 | D | H, 6 | H, 7 | D | H | V]
+(source / "rotated.tmx").write_text(finite("csv", "tiles.tsj", ROTATED))
+(source / "hud-rotated.tmx").write_text(hud(40, True))
+# A cell rotated by 120 degrees, which only a hexagonal map does.
+(source / "rotated120.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | 0x10000000), 1))
 for name in ("csv", "xml", "base64", "zlib", "gzip", "zstd", "infinite"):
     run("--export-map", "tmx", source / (name + ".tmx"), out / (name + ".tmx"))
-for name in ("csv", "json", "zstd", "infinite", "csv-tsj", "hud", "rotated"):
+for name in ("csv", "json", "zstd", "infinite", "csv-tsj", "hud", "rotated", "hud-rotated", "rotated120"):
     run("--export-map", "json", source / (name + ".tmx"), out / (name + ".tmj"))
 
 # The golden cases of gfxbuild that read these maps: each gets its map and
@@ -191,7 +202,9 @@ LEVEL = ["tiles.tsj", "tiles.png", "extra.png"]
 for case, (name, made, sources) in {
     "tilemap-sprites": ("level.tmj", "csv-tsj.tmj", LEVEL),
     "tilemap-fix": ("hud.tmj", "hud.tmj", ["hud.png"]),
-    "refuse-tilemap-rotated": ("level.tmj", "rotated.tmj", LEVEL),
+    "refuse-tilemap-rotated": ("level.tmj", "rotated120.tmj", LEVEL),
+    "tilemap-rotated": ("level.tmj", "rotated.tmj", LEVEL),
+    "tilemap-rotated-fix": ("hud.tmj", "hud-rotated.tmj", ["hud.png"]),
     "refuse-tilemap-tileset": ("level.tmj", "csv-tsj.tmj", LEVEL),
     "refuse-tilemap-screen": ("hud.tmj", "hud.tmj", ["hud.png"]),
 }.items():

@@ -289,8 +289,12 @@ class ExpectedSet {
         const int tx = static_cast<int>(local) % t->columns * side, ty = static_cast<int>(local) / t->columns * side;
         for (int py = 0; py < side; ++py) {
           for (int px = 0; px < side; ++px) {
-            const int sx = tx + ((cell & 0x80000000u) ? side - 1 - px : px);
-            const int sy = ty + ((cell & 0x40000000u) ? side - 1 - py : py);
+            // Tiled's flips: a swap of x and y first (the diagonal flip), then left to right, top to bottom.
+            const int fx = (cell & 0x80000000u) ? side - 1 - px : px;
+            const int fy = (cell & 0x40000000u) ? side - 1 - py : py;
+            const bool diagonal = (cell & 0x20000000u) != 0;
+            const int sx = tx + (diagonal ? fy : fx);
+            const int sy = ty + (diagonal ? fx : fy);
             const kit::ColourPicture& p = t->picture;
             const std::size_t from = static_cast<std::size_t>(sy) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(sx);
             std::array<std::uint8_t, 4> rgba{};

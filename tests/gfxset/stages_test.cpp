@@ -146,12 +146,14 @@ TEST(Colours, EachUnitNeedsOneBankOrAtMostFifteenColours) {
          return t;
        }(),
        false, -1,
-       "game.toml:1: sprite 't': the tile at (0, 0) of 't.pcx' mixes palette banks 1 and 3 (colours 29 and 50); a "
-       "tile uses one bank of 16 colours"},
+       "game.toml:1: sprite 't': the tile at (0, 0) of 't.pcx' mixes palette banks 1 and 3 (colours 29 and 50); with "
+       "colours = \"indices\" a tile uses one bank of 16 colours (leave colours out to build the picture by its "
+       "colours)"},
   };
   for (const auto& c : cases) {
     TestSet set;
     set.add(kit::Layer::Sprite, "t", tileRow({c.tile}, 16));
+    set.description.assets.back().colours = kit::IndexedColours::Indices;  // kept to its banks
     const kit::Result<kit::Sources> sources = kit::loadSources(set.description);
     ASSERT_TRUE(sources) << sources.reason();
     const kit::Result<std::vector<kit::UnitColours>> colours = kit::measureColours(*sources, {});
@@ -559,7 +561,7 @@ TEST(TileMaps, SpriteWordsCombineFlipsColumnByColumn) {
   given.target = kit::Layer::Sprite;
   kit::LoadedTileMap m = tileMap(given, 2, 34);
   const auto cell = [&](int x, int y, std::uint32_t entry, bool h, bool v) {
-    m.cells[static_cast<std::size_t>(y * 2 + x)] = {false, 0, entry, h, v};
+    m.cells[static_cast<std::size_t>(y * 2 + x)] = {false, 0, entry, static_cast<std::uint8_t>((h ? 1 : 0) | (v ? 2 : 0))};
   };
   cell(0, 0, 0, false, false);
   cell(0, 1, 1, false, false);  // the entry's own flip
@@ -599,9 +601,9 @@ TEST(TileMaps, FixWordsTakeMirroredTilesInEitherOrder) {
   given.name = "hud";
   given.target = kit::Layer::Fix;
   kit::LoadedTileMap m = tileMap(given, 3, 2);
-  m.cells[0] = {false, 0, 0, false, false};
-  m.cells[1] = {false, 0, 1, true, false};
-  m.cells[5] = {false, 0, 1, false, false};
+  m.cells[0] = {false, 0, 0, 0};
+  m.cells[1] = {false, 0, 1, 1};
+  m.cells[5] = {false, 0, 1, 0};
   kit::AssetMap tiles = tilesetMap(kit::Layer::Fix, 2);
   tiles.mirrored.push_back({1, 1, {40, 3, false, false, 0}});
   std::vector<std::string> notes;
