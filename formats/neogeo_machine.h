@@ -30,6 +30,14 @@ inline constexpr std::uint32_t HeaderViewerData = 0x1F4;       // pointer to the
 inline constexpr std::uint32_t ProgramWindowBytes = 0x100000;
 
 // Video memory, in words [measured].
+// A duration in the system's video frames: 59.19 a second (a 6 MHz pixel
+// clock over 384 x 264 pixels), to the nearest, at least 1.
+constexpr std::int64_t videoFramesOf(std::int64_t ms) {
+  constexpr std::int64_t perSecond = 6000000, perFrame = 384 * 264;
+  const std::int64_t frames = (ms * perSecond + perFrame * 500) / (perFrame * 1000);
+  return frames < 1 ? 1 : frames;
+}
+
 inline constexpr std::uint16_t VramScb1 = 0x0000;  // 64 words a sprite: a word pair per tile
 inline constexpr std::uint16_t VramFix = 0x7000;   // 40 columns of 32 words, column by column
 inline constexpr std::uint16_t VramScb2 = 0x8000;  // shrink; 0x0FFF full size

@@ -99,18 +99,22 @@ Result<BuiltSet> buildSet(const SetDescription& d) {
   }
   // The tile maps' words, from their tilesets' entries; a tile they name
   // (the blank tile of an empty cell) is one the ROMs must hold.
-  std::map<std::pair<Layer, std::string_view>, const AssetMap*> byName;
-  for (const PlacedLayer& layer : layers) {
-    for (const AssetMap& m : layer.maps) byName[{m.layer, m.name}] = &m;
+  std::map<std::pair<Layer, std::string_view>, AssetMap*> byName;
+  for (PlacedLayer& layer : layers) {
+    for (AssetMap& m : layer.maps) byName[{m.layer, m.name}] = &m;
   }
-  std::vector<const AssetMap*> assetMaps(d.assets.size(), nullptr);
+  std::vector<AssetMap*> ownMaps(d.assets.size(), nullptr);
   for (std::size_t i = 0; i < d.assets.size(); ++i) {
     if (const auto found = byName.find({d.assets[i].layer, d.assets[i].name}); found != byName.end()) {
-      assetMaps[i] = found->second;
+      ownMaps[i] = found->second;
     }
   }
-  Result<std::vector<TileMapWords>> mapWords = tileMapWords(*tileMaps, assetMaps, out.notes);
+  const std::vector<const AssetMap*> assetMaps(ownMaps.begin(), ownMaps.end());
+  TileMapAnimations animations;
+  Result<std::vector<TileMapWords>> mapWords = tileMapWords(*tileMaps, assetMaps, out.notes, animations);
   if (!mapWords) return mapWords.failure();
+  out.autoAnimationTicks = animations.autoAnimationTicks;
+  for (auto& [asset, data] : animations.tables) ownMaps[asset]->data.push_back(std::move(data));
   for (const TileMapWords& m : *mapWords) {
     const std::size_t step = m.target == Layer::Sprite ? 2 : 1;
     PlacedLayer& layer = layers[static_cast<std::size_t>(m.target)];

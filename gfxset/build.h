@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct BuiltSet {
   std::size_t lowerBound = 0;          // no palette assignment needs fewer palettes
   std::vector<std::string> notes;      // what reading the pictures noticed
   std::vector<std::string> tileMapFiles;  // the tile maps' external tilesets and their pictures
+  // The video frames a phase of the tile maps' auto-animations, where they have any.
+  std::optional<std::int64_t> autoAnimationTicks;
   std::vector<TileDictionary> tiles;   // by layer: every tile stored, by number
   // The viewer cartridge, when the description asks for it (its pages are
   // in the map): the MAME set it runs as, and its files in that set's folder

@@ -244,6 +244,26 @@ class Placer {
       out_.tilesUsed = std::max(out_.tilesUsed, entry.tile + 1);
       map.mirrored.push_back({a.mirrors[m].first, a.mirrors[m].second, entry});
     }
+    // The tile maps' auto-animations: each phase at its place in an aligned run.
+    for (std::size_t m = 0; m < a.animated.size(); ++m) {
+      const std::size_t u = a.firstAnimated + m;
+      const Unit& unit = sources_.units[u];
+      const auto phases = static_cast<std::uint32_t>(unit.tiles.size());
+      MapEntry entry;
+      entry.palette = static_cast<std::uint8_t>(colours_[u].blank ? 0 : palettes_.paletteOf[u]);
+      entry.autoAnimation = static_cast<int>(phases);
+      entry.tile = numbers_.aligned(phases, holder);
+      if (entry.tile == rules_.tileNumbers) full(a);
+      out_.counts.tiles += phases;
+      for (std::uint32_t k = 0; k < phases; ++k) {
+        colourNumbers(a, unit.tiles[k], paletteOf(u), block_.data());
+        out_.tiles.put(entry.tile + k, block_.data(), !isBlank(block_.data(), bytes_));
+        added.push_back(entry.tile + k);
+      }
+      if (!colours_[u].blank) palettes.insert(entry.palette);
+      out_.tilesUsed = std::max(out_.tilesUsed, entry.tile + phases);
+      map.animated.push_back({a.animated[m], entry});
+    }
     if (!added.empty()) summary.firstTile = *std::min_element(added.begin(), added.end());
     summary.tileCount = static_cast<std::uint32_t>(added.size());
     summary.palettes.assign(palettes.begin(), palettes.end());

@@ -55,6 +55,14 @@ struct MirroredEntry {
   MapEntry entry;
 };
 
+// A tile a tile map shows animated by the hardware: its entries, one a
+// phase, stored as an aligned run, and the entry of the run. The map file
+// does not list them.
+struct AnimatedEntry {
+  std::vector<std::uint32_t> units;
+  MapEntry entry;
+};
+
 struct AssetMap {
   Layer layer = Layer::Sprite;
   std::string name, picture;
@@ -63,6 +71,7 @@ struct AssetMap {
   std::vector<AssetData> data;  // for the game's code, in the description's order
   std::vector<UnitMap> units;
   std::vector<MirroredEntry> mirrored;
+  std::vector<AnimatedEntry> animated;
 };
 
 // A ROM the tiles were written to: tiles first_tile to first_tile + tiles - 1

@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "formats/colour_word.h"
+#include "formats/neogeo_machine.h"
 #include "picture/aseprite.h"
 #include "picture/picture_file.h"
 
@@ -182,13 +183,6 @@ std::string codeName(const std::string& name) {
   return out;
 }
 
-// A frame's duration in the system's video frames: 59.19 a second (a 6 MHz
-// pixel clock over 384 x 264 pixels), to the nearest, at least 1.
-std::int64_t videoFrames(int ms) {
-  const std::int64_t perSecond = 6000000, perFrame = 384 * 264;
-  return std::max<std::int64_t>(1, (std::int64_t{ms} * perSecond + perFrame * 500) / (perFrame * 1000));
-}
-
 // An Aseprite file as an asset's picture: the frames taken (every one, or a
 // tag's) one below the other from the chosen layers, a frame the canvas
 // unless the description cuts it; and for the code, every tag's animation
@@ -257,7 +251,7 @@ void readAsepriteAsset(const AssetDescription& given, const std::string& label, 
       for (const int f : asepritePlayOrder(tag)) {
         order.push_back(f);
         ms.push_back(file->frames[static_cast<std::size_t>(f)].durationMs);
-        ticks.push_back(videoFrames(file->frames[static_cast<std::size_t>(f)].durationMs));
+        ticks.push_back(videoFramesOf(file->frames[static_cast<std::size_t>(f)].durationMs));
       }
       data(key + "_length", {static_cast<std::int64_t>(order.size())}, false);
       data(key + "_frames", std::move(order), true);
@@ -473,6 +467,8 @@ void chooseColours(SourceAsset& a, std::span<const Unit> units, std::optional<Co
 
 }  // namespace
 
+const std::vector<std::pair<std::uint32_t, std::uint8_t>> NoMirrors;
+
 Result<Sources> loadSources(const SetDescription& d, const SourceExtras& extras) {
   Sources sources;
   try {
@@ -487,14 +483,24 @@ Result<Sources> loadSources(const SetDescription& d, const SourceExtras& extras)
         chooseColours(a, std::span(sources.units).subspan(a.firstUnit, a.unitCount),
                       given.transparent ? given.transparent : key ? key : d.paletteRules.transparent, sources.notes);
         // The mirrors a tile map needs, of entries the picture has.
-        a.firstMirror = sources.units.size();
-        if (i >= extras.mirrors.size()) continue;
-        for (const auto& [entry, flips] : extras.mirrors[i]) {
+        a.firstMirror = a.firstAnimated = sources.units.size();
+        if (i >= extras.mirrors.size() && i >= extras.animated.size()) continue;
+        for (const auto& [entry, flips] : i < extras.mirrors.size() ? extras.mirrors[i] : NoMirrors) {
           if (entry >= a.unitCount) continue;
           Unit mirror = sources.units[a.firstUnit + entry];
           mirror.mirror = flips;
           sources.units.push_back(std::move(mirror));
           a.mirrors.emplace_back(entry, flips);
+        }
+        a.firstAnimated = sources.units.size();
+        if (i >= extras.animated.size()) continue;
+        for (const std::vector<std::uint32_t>& entries : extras.animated[i]) {
+          if (std::any_of(entries.begin(), entries.end(), [&](std::uint32_t e) { return e >= a.unitCount; })) continue;
+          Unit phases;
+          phases.asset = sources.assets.size() - 1;
+          for (const std::uint32_t e : entries) phases.tiles.push_back(sources.units[a.firstUnit + e].tiles[0]);
+          sources.units.push_back(std::move(phases));
+          a.animated.push_back(entries);
         }
       }
     }

@@ -53,6 +53,10 @@ struct SourceAsset {
   // mirrors and how.
   std::size_t firstMirror = 0;
   std::vector<std::pair<std::uint32_t, std::uint8_t>> mirrors;
+  // The hardware's auto-animations the tile maps show of its entries, after
+  // the mirrors: each one unit whose phases are the entries' tiles.
+  std::size_t firstAnimated = 0;
+  std::vector<std::vector<std::uint32_t>> animated;
   // What the picture's file adds for the game's code after the description's
   // data: an Aseprite file's animations and slices.
   std::vector<AssetData> data;
@@ -74,6 +78,7 @@ struct Sources {
 // colour a tileset of the map names transparent.
 struct SourceExtras {
   std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> mirrors;
+  std::vector<std::vector<std::vector<std::uint32_t>>> animated;  // the entries of each auto-animation
   std::vector<std::optional<ColourWord>> keys;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "convert/tile_flips.h"
+#include "formats/neogeo_machine.h"
 #include "gfxset/layers.h"
 #include "platform/platform.h"
 
@@ -76,6 +77,23 @@ std::size_t assetFor(const SetDescription& d, const TileMapDescription& m, const
                   std::to_string(a.spacingY) + "]"};
   }
   return *found;
+}
+
+// The map's animation of a tileset's tile, added when it is the first cell
+// to show it: the hardware's where it can (sprites, 4 or 8 frames of one
+// duration), a table for the game otherwise.
+int animationOf(LoadedTileMap& out, std::size_t asset, std::uint32_t tile, const std::vector<TiledFrame>& frames,
+                const LayerRules& rules) {
+  for (std::size_t i = 0; i < out.animations.size(); ++i) {
+    if (out.animations[i].asset == asset && out.animations[i].tile == tile) return static_cast<int>(i);
+  }
+  TileAnimation a{asset, tile, frames, false};
+  const bool even = std::all_of(frames.begin(), frames.end(), [&](const TiledFrame& f) {
+    return f.durationMs == frames[0].durationMs && f.durationMs > 0;
+  });
+  a.hardware = rules.flips && (frames.size() == 4 || frames.size() == 8) && even;
+  out.animations.push_back(std::move(a));
+  return static_cast<int>(out.animations.size() - 1);
 }
 
 // A cell shown turned so needs a tile stored turned: a rotation on either
@@ -154,11 +172,29 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
     c.turn = static_cast<std::uint8_t>(((cell & TiledFlipX) ? TurnHorizontal : 0) |
                                        ((cell & TiledFlipY) ? TurnVertical : 0) |
                                        ((cell & TiledFlipDiagonal) ? TurnDiagonal : 0));
+    if (const auto animated = t->animations.find(local); animated != t->animations.end()) {
+      c.animation = animationOf(out, c.asset, local, animated->second, rules);
+      const TileAnimation& a = out.animations[static_cast<std::size_t>(c.animation)];
+      if (a.hardware) {
+        if (c.turn & TurnDiagonal) {
+          throw Refusal{out.label + ": " + cellName(x, y) + " shows tile " + std::to_string(local) + " of tileset '" +
+                        t->name + "', which animates, rotated; the hardware animates tiles but cannot rotate them"};
+        }
+        if (extras.animated.size() < d.assets.size()) extras.animated.resize(d.assets.size());
+        std::vector<std::uint32_t> entries;
+        for (const TiledFrame& f : a.frames) entries.push_back(f.tile);
+        auto& list = extras.animated[c.asset];
+        if (std::find(list.begin(), list.end(), entries) == list.end()) list.push_back(std::move(entries));
+      } else {
+        c.entry = a.frames[0].tile;  // the game plays the others
+      }
+    }
+    const bool hardware = c.animation >= 0 && out.animations[static_cast<std::size_t>(c.animation)].hardware;
     // A turn the hardware cannot show is a tile of its own.
-    if (storedTurned(rules, c.turn)) {
+    if (!hardware && storedTurned(rules, c.turn)) {
       if (extras.mirrors.size() < d.assets.size()) extras.mirrors.resize(d.assets.size());
       auto& list = extras.mirrors[c.asset];
-      if (std::find(list.begin(), list.end(), std::pair(local, c.turn)) == list.end()) list.emplace_back(local, c.turn);
+      if (std::find(list.begin(), list.end(), std::pair(c.entry, c.turn)) == list.end()) list.emplace_back(c.entry, c.turn);
     }
     if (t->transparent && !d.assets[c.asset].transparent) {
       if (extras.keys.size() < d.assets.size()) extras.keys.resize(d.assets.size());
@@ -186,8 +222,10 @@ Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& d, SourceE
 
 Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>& maps,
                                                const std::vector<const AssetMap*>& assets,
-                                               std::vector<std::string>& notes) {
+                                               std::vector<std::string>& notes, TileMapAnimations& animations) {
   std::vector<TileMapWords> out;
+  std::string ticksFrom;  // what the auto-animation's step was taken from
+  std::set<std::pair<std::size_t, std::uint32_t>> tabled;
   for (const LoadedTileMap& m : maps) {
     const TileMapDescription& given = *m.description;
     const LayerRules& rules = layerRules(given.target);
@@ -211,6 +249,25 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
         continue;
       }
       const AssetMap& asset = *assets[c.asset];
+      if (c.animation >= 0 && m.animations[static_cast<std::size_t>(c.animation)].hardware) {
+        const TileAnimation& a = m.animations[static_cast<std::size_t>(c.animation)];
+        const auto run = std::find_if(asset.animated.begin(), asset.animated.end(), [&](const AnimatedEntry& r) {
+          return std::equal(r.units.begin(), r.units.end(), a.frames.begin(), a.frames.end(),
+                            [](std::uint32_t u, const TiledFrame& f) { return u == f.tile; });
+        });
+        if (run == asset.animated.end()) {
+          const std::int64_t x = m.x + static_cast<std::int64_t>(i % static_cast<std::size_t>(m.width));
+          const std::int64_t y = m.y + static_cast<std::int64_t>(i / static_cast<std::size_t>(m.width));
+          return Failure{m.label + ": " + cellName(x, y) + ": tile " + std::to_string(c.entry) + " of " +
+                         std::string(rules.name) + " '" + asset.name + "' animates tiles it does not have (it has " +
+                         std::to_string(asset.units.size()) + ")"};
+        }
+        MapEntry e = run->entry;
+        e.horizontalFlip = e.horizontalFlip != ((c.turn & TurnHorizontal) != 0);
+        e.verticalFlip = e.verticalFlip != ((c.turn & TurnVertical) != 0);
+        entries[i] = e;
+        continue;
+      }
       if (c.entry >= asset.units.size()) {
         const std::int64_t x = m.x + static_cast<std::int64_t>(i % static_cast<std::size_t>(m.width));
         const std::int64_t y = m.y + static_cast<std::int64_t>(i / static_cast<std::size_t>(m.width));
@@ -275,6 +332,56 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
         notes.push_back(m.label + ": " + std::to_string(flipped) + " flipped cell" + (flipped == 1 ? " shows" : "s show") +
                         " a mirrored tile stored of its own, since the fix layer cannot flip");
       }
+    }
+    // The animations: the one step of the hardware's, and the others'
+    // tables for the game to play.
+    for (const TileAnimation& a : m.animations) {
+      const AssetMap& asset = *assets[a.asset];
+      const std::string tile = "tile " + std::to_string(a.tile) + " of " + std::string(rules.name) + " '" +
+                               asset.name + "'";
+      if (a.hardware) {
+        const std::int64_t ticks = videoFramesOf(a.frames[0].durationMs);
+        if (!animations.autoAnimationTicks) {
+          animations.autoAnimationTicks = ticks;
+          ticksFrom = tile + "'s " + std::to_string(a.frames[0].durationMs) + " ms";
+        } else if (*animations.autoAnimationTicks != ticks) {
+          notes.push_back(m.label + ": " + tile + " animates every " + std::to_string(a.frames[0].durationMs) +
+                          " ms, and the hardware has one speed for every auto-animation: it steps every " +
+                          std::to_string(*animations.autoAnimationTicks) + " video frames (GFX_AUTOANIM_TICKS, from " +
+                          ticksFrom + ")");
+        }
+        continue;
+      }
+      if (!tabled.insert({a.asset, a.tile}).second) continue;
+      std::vector<std::int64_t> words, ms, ticks;
+      for (const TiledFrame& f : a.frames) {
+        if (f.tile >= asset.units.size()) {
+          return Failure{m.label + ": " + tile + " animates tile " + std::to_string(f.tile) + ", which it does not have"};
+        }
+        const EntryWords w = entryWords(given.target, asset.units[f.tile].lines[0][0]);
+        words.insert(words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
+        ms.push_back(f.durationMs);
+        ticks.push_back(videoFramesOf(f.durationMs));
+      }
+      const std::string key = "tile" + std::to_string(a.tile);
+      const auto table = [&](const char* what, std::vector<std::int64_t> numbers) {
+        AssetData data;
+        data.key = key + what;
+        data.kind = AssetData::Kind::Numbers;
+        data.numbers = std::move(numbers);
+        data.where = given.where;
+        animations.tables.emplace_back(a.asset, std::move(data));
+      };
+      table("_frames", std::move(words));
+      table("_ms", std::move(ms));
+      table("_ticks", std::move(ticks));
+      const std::string why = !rules.flips ? "the fix layer has no auto-animation"
+                              : (a.frames.size() != 4 && a.frames.size() != 8)
+                                  ? "the hardware animates 4 or 8 frames, and it has " + std::to_string(a.frames.size())
+                                  : "the hardware gives every frame one duration";
+      notes.push_back(m.label + ": " + tile + " animates in Tiled, and " + why + ": its cells show its first frame, " +
+                      "and the code has its frames' words, milliseconds and video frames for the game to play (" +
+                      asset.name + "_" + key + "_frames, _ms, _ticks)");
     }
     if (rotated > 0) {
       notes.push_back(m.label + ": " + std::to_string(rotated) + " rotated cell" + (rotated == 1 ? "" : "s") +

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -22,6 +24,26 @@ struct TileMapCell {
   std::size_t asset = 0;   // the description's index of the tileset asset
   std::uint32_t entry = 0;
   std::uint8_t turn = 0;
+  int animation = -1;  // the map's animation it shows, or none
+};
+
+// A tileset tile that Tiled animates, as a map shows it: by the hardware's
+// auto-animation (sprites; 4 or 8 frames of one duration), or written to the
+// code as a table for the game to play, the cells showing its first frame.
+struct TileAnimation {
+  std::size_t asset = 0;  // the description's index of the tileset asset
+  std::uint32_t tile = 0;
+  std::vector<TiledFrame> frames;
+  bool hardware = false;
+};
+
+// What the tile maps' animations give the set: the auto-animation's step in
+// video frames (one for every animated tile, which the game sets in the
+// display mode register), and the tables of the others, as data of their
+// tileset assets (by the description's index).
+struct TileMapAnimations {
+  std::optional<std::int64_t> autoAnimationTicks;
+  std::vector<std::pair<std::size_t, AssetData>> tables;
 };
 
 struct LoadedTileMap {
@@ -32,6 +54,7 @@ struct LoadedTileMap {
   std::vector<TileMapCell> cells;  // row by row
   std::vector<TiledObject> objects;
   std::vector<std::string> files;  // what else the map was read from: its external tilesets, their pictures
+  std::vector<TileAnimation> animations;
 };
 
 // Reads every tile map, matches the tilesets its cells use with tileset
@@ -41,9 +64,10 @@ Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& descriptio
 
 // The words of every tile map, from its tileset assets' entries as placed
 // (`assets`: the map of each asset, by the description's index). `notes`
-// gets what the build should say of them.
+// gets what the build should say of them, `animations` what their animated
+// tiles give the set.
 Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>& maps,
                                                const std::vector<const AssetMap*>& assets,
-                                               std::vector<std::string>& notes);
+                                               std::vector<std::string>& notes, TileMapAnimations& animations);
 
 }  // namespace kit

@@ -343,6 +343,8 @@ Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& hostName
   Extras x;
   x.textPalette = freeFixPalette(set.map);
   out.layout = layoutViewer(set.map, x.textPalette);
+  // The tile maps' auto-animations step as their tiles' durations say.
+  if (set.autoAnimationTicks) out.layout.speed = static_cast<std::uint16_t>(std::clamp<std::int64_t>(*set.autoAnimationTicks - 1, 0, 255));
   if (x.textPalette < 0 || !placeFont(set, out.layout, x)) {
     dropText(out.layout);
     out.notes.push_back(x.textPalette < 0

@@ -188,11 +188,52 @@ ROTATED[10:15] = [1 | D, 2 | D | H, 3 | D | V, 4 | D | H | V, 1 | D]
 ROTATED[15:20] = [3, 4 | D, 5 | D | H, 6 | H, 7 | D | H | V]
 (source / "rotated.tmx").write_text(finite("csv", "tiles.tsj", ROTATED))
 (source / "hud-rotated.tmx").write_text(hud(40, True))
+# Tiles that Tiled animates: tile 0 in 4 frames of 250 ms (the hardware's
+# auto-animation), tile 5 in 3 frames (a table for the game); on the fix
+# layer, tile 0 of the status bar's in 4 frames (a table: the fix layer has
+# no auto-animation).
+ANIMATIONS = """ <tile id="0">
+  <animation>
+   <frame tileid="0" duration="250"/>
+   <frame tileid="2" duration="250"/>
+   <frame tileid="4" duration="250"/>
+   <frame tileid="6" duration="250"/>
+  </animation>
+ </tile>
+ <tile id="5">
+  <animation>
+   <frame tileid="5" duration="100"/>
+   <frame tileid="1" duration="200"/>
+   <frame tileid="3" duration="100"/>
+  </animation>
+ </tile>
+"""
+# Water: 8 tiles of one set of 6 colours (so that a tile's frames share a
+# palette, as an auto-animation's phases must), a wave moving from tile to
+# tile, a mark in the top left corner.
+WATER = [(255, 255, 255), (16, 40, 120), (24, 72, 168), (40, 112, 200), (96, 160, 232), (200, 232, 248)]
+(source / "water.png").write_bytes(png(64, 32, lambda x, y: WATER[0] if x % 16 < 3 and y % 16 < 2 else
+                                       WATER[1 + (x % 16 + 2 * (y % 16) + 3 * ((y // 16) * 4 + x // 16)) // 4 % 5]))
+(source / "tiles-animated.tsx").write_text(
+    tsx.replace("</tileset>", ANIMATIONS + "</tileset>").replace('name="tiles"', 'name="water"')
+    .replace("tiles.png", "water.png"))
+ANIMATED = [1, 1 | H, 6, 2, 0,
+            1 | V, 3, 6 | H, 1, 9,
+            0, 0, 0, 0, 0,
+            1, 1, 1, 1, 6]
+run("--export-tileset", "json", source / "tiles-animated.tsx", source / "tiles-animated.tsj")
+(source / "animated.tmx").write_text(finite("csv", "tiles-animated.tsj", ANIMATED))
+(source / "hud-animated.tmx").write_text(hud(40).replace(
+    '  <image source="hud.png" width="32" height="8"/>\n',
+    '  <image source="hud.png" width="32" height="8"/>\n  <tile id="0">\n   <animation>\n'
+    '    <frame tileid="0" duration="500"/>\n    <frame tileid="1" duration="500"/>\n'
+    '    <frame tileid="2" duration="500"/>\n    <frame tileid="3" duration="500"/>\n   </animation>\n  </tile>\n'))
 # A cell rotated by 120 degrees, which only a hexagonal map does.
 (source / "rotated120.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | 0x10000000), 1))
 for name in ("csv", "xml", "base64", "zlib", "gzip", "zstd", "infinite"):
     run("--export-map", "tmx", source / (name + ".tmx"), out / (name + ".tmx"))
-for name in ("csv", "json", "zstd", "infinite", "csv-tsj", "hud", "rotated", "hud-rotated", "rotated120"):
+for name in ("csv", "json", "zstd", "infinite", "csv-tsj", "hud", "rotated", "hud-rotated", "rotated120", "animated",
+             "hud-animated"):
     run("--export-map", "json", source / (name + ".tmx"), out / (name + ".tmj"))
 
 # The golden cases of gfxbuild that read these maps: each gets its map and
@@ -205,6 +246,8 @@ for case, (name, made, sources) in {
     "refuse-tilemap-rotated": ("level.tmj", "rotated120.tmj", LEVEL),
     "tilemap-rotated": ("level.tmj", "rotated.tmj", LEVEL),
     "tilemap-rotated-fix": ("hud.tmj", "hud-rotated.tmj", ["hud.png"]),
+    "tilemap-animated": ("level.tmj", "animated.tmj", ["tiles-animated.tsj", "water.png", "extra.png"]),
+    "tilemap-animated-fix": ("hud.tmj", "hud-animated.tmj", ["hud.png"]),
     "refuse-tilemap-tileset": ("level.tmj", "csv-tsj.tmj", LEVEL),
     "refuse-tilemap-screen": ("hud.tmj", "hud.tmj", ["hud.png"]),
 }.items():

@@ -224,6 +224,22 @@ void checkMap(TiledMap& map) {
             [](const TiledTileset& a, const TiledTileset& b) { return a.firstGid < b.firstGid; });
 }
 
+void addAnimation(TiledTileset& t, std::int64_t tile, const std::vector<std::pair<std::int64_t, std::int64_t>>& frames,
+                  const std::string& where) {
+  if (frames.empty()) return;
+  const std::int64_t tiles = t.tileCount > 0 ? t.tileCount : std::int64_t{1} << 24;
+  const std::string at = where + "tile " + std::to_string(tile) + ": ";
+  if (tile < 0 || tile >= tiles) throw Refusal{at + "no such tile"};
+  if (frames.size() > 256) throw Refusal{at + "an animation of more than 256 frames"};
+  std::vector<TiledFrame> out;
+  for (const auto& [id, ms] : frames) {
+    if (id < 0 || id >= tiles) throw Refusal{at + "its animation shows tile " + std::to_string(id) + ", which is none"};
+    if (ms < 0 || ms > 3600000) throw Refusal{at + "a frame of its animation lasts " + std::to_string(ms) + " ms"};
+    out.push_back({static_cast<std::uint32_t>(id), static_cast<std::int32_t>(ms)});
+  }
+  t.animations[static_cast<std::uint32_t>(tile)] = std::move(out);
+}
+
 }  // namespace tiled
 
 bool tiledZstdSupported() {
@@ -234,7 +250,43 @@ bool tiledZstdSupported() {
 #endif
 }
 
+namespace {
+
+// A map saved compressed (.tmx.gz, as Tiled's own examples are): its text,
+// at most `limit` bytes of it.
+Result<Bytes> gunzipped(std::span<const std::uint8_t> packed, std::size_t limit) {
+  Bytes out;
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return Failure{"cannot start zlib"};
+  z.next_in = const_cast<Bytef*>(packed.data());
+  z.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.size(), UINT_MAX));
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (out.size() >= limit) {
+      inflateEnd(&z);
+      return Failure{"holds more than " + std::to_string(limit >> 20) + " MiB of text"};
+    }
+    const std::size_t made = out.size();
+    out.resize(std::min(limit, std::max<std::size_t>(made * 2, 1 << 16)));
+    z.next_out = out.data() + made;
+    z.avail_out = static_cast<uInt>(out.size() - made);
+    result = inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() - z.avail_out);
+  }
+  inflateEnd(&z);
+  if (result != Z_STREAM_END) return Failure{"its gzip compression is damaged"};
+  return out;
+}
+
+}  // namespace
+
 Result<TiledMap> parseTiledMap(std::span<const std::uint8_t> file, const TiledFiles& files) {
+  if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B) {
+    const Result<Bytes> text = gunzipped(file, std::size_t{256} << 20);
+    if (!text) return Failure{"a map compressed with gzip: " + text.reason()};
+    if (text->size() >= 2 && (*text)[0] == 0x1F && (*text)[1] == 0x8B) return Failure{"compressed twice with gzip"};
+    return parseTiledMap(*text, files);
+  }
   const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
   const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
   try {

@@ -2,9 +2,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -23,6 +25,12 @@ inline constexpr std::uint32_t TiledFlipDiagonal = 0x20000000;
 inline constexpr std::uint32_t TiledRotate120 = 0x10000000;
 inline constexpr std::uint32_t TiledGidBits = 0x0FFFFFFF;
 
+// A frame of a tile's animation: the tileset's tile shown, for how long.
+struct TiledFrame {
+  std::uint32_t tile = 0;
+  std::int32_t durationMs = 0;
+};
+
 struct TiledTileset {
   std::uint32_t firstGid = 1;
   std::string source;  // an external tileset's file as the map names it; empty when embedded
@@ -30,6 +38,7 @@ struct TiledTileset {
   std::string image;   // its picture, relative to the map's folder; empty for a collection of images
   std::int32_t tileWidth = 0, tileHeight = 0, margin = 0, spacing = 0, columns = 0, tileCount = 0;
   std::optional<std::array<std::uint8_t, 3>> transparent;  // the colour that means transparent
+  std::map<std::uint32_t, std::vector<TiledFrame>> animations;  // by the animated tile
 };
 
 // A custom property of an object: whole numbers and texts are kept.
@@ -125,6 +134,10 @@ TiledTileset parseJsonTileset(std::string_view text);
 // An external tileset read from its file, of either form, its image made
 // relative to the map's folder.
 TiledTileset externalTileset(const std::string& source, std::uint32_t firstGid, const TiledFiles& files);
+
+// Adds a tile's animation to the tileset, checking its frames.
+void addAnimation(TiledTileset& t, std::int64_t tile, const std::vector<std::pair<std::int64_t, std::int64_t>>& frames,
+                  const std::string& where);
 
 // Refuses a map that is not orthogonal, before anything else of it is read.
 void checkOrientation(const std::string& orientation);

@@ -151,6 +151,18 @@ TiledTileset tileset(const json& t, const std::string& where) {
   out.spacing = side(whole(t, "spacing", where, 0), 0, 65535, where + "spacing");
   out.columns = side(whole(t, "columns", where, 0), 0, 65535, where + "columns");
   out.tileCount = side(whole(t, "tilecount", where, 0), 0, 1 << 24, where + "tilecount");
+  if (t.contains("tiles")) {
+    const json& tiles = t["tiles"];
+    if (!tiles.is_array()) throw Refusal{where + "tiles: not a list"};
+    for (const json& tile : tiles) {
+      if (!tile.is_object() || !tile.contains("animation")) continue;
+      const json& animation = tile["animation"];
+      if (!animation.is_array()) throw Refusal{where + "animation: not a list"};
+      std::vector<std::pair<std::int64_t, std::int64_t>> frames;
+      for (const json& f : animation) frames.emplace_back(whole(f, "tileid", where, -1), whole(f, "duration", where, 0));
+      addAnimation(out, whole(tile, "id", where, -1), frames, where);
+    }
+  }
   const std::string trans = text(t, "transparentcolor", where);
   if (!trans.empty()) {
     out.transparent = colourOf(trans);

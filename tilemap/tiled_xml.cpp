@@ -64,6 +64,13 @@ TiledTileset tileset(const XmlElement& t, const std::string& where) {
   out.spacing = side(whole(t, "spacing", 0), 0, 65535, where + "spacing");
   out.columns = side(whole(t, "columns", 0), 0, 65535, where + "columns");
   out.tileCount = side(whole(t, "tilecount", 0), 0, 1 << 24, where + "tilecount");
+  for (const XmlElement* tile : all(&t, "tile")) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> frames;
+    for (const XmlElement* f : all(tile->child("animation"), "frame")) {
+      frames.emplace_back(whole(*f, "tileid", -1), whole(*f, "duration", 0));
+    }
+    addAnimation(out, whole(*tile, "id", -1), frames, where);
+  }
   if (const XmlElement* image = t.child("image")) {
     out.image = text(*image, "source");
     const std::string trans = text(*image, "trans");

@@ -249,7 +249,12 @@ class ExpectedSet {
       int columns;
       kit::ColourPicture picture;
       std::vector<std::array<int, 3>> clear;
+      // Tiles Tiled animates: each the tiles it shows, phase by phase (the
+      // hardware's auto-animation: sprites, 4 or 8 frames of one duration),
+      // or its first frame alone (a table for the game).
+      std::map<unsigned, std::vector<unsigned>> animations;
     };
+    std::size_t phases = 1;
     std::vector<Tileset> tilesets;
     for (const auto& t : tiled["tilesets"]) {
       const auto [set, folder] = tilesetOf(source, t);
@@ -258,7 +263,7 @@ class ExpectedSet {
       auto picture = kit::loadColourPicture(image.string(), notes);
       EXPECT_TRUE(picture) << picture.reason();
       if (!picture) return {1, 0};
-      Tileset loaded{t["firstgid"].get<unsigned>(), set["columns"].get<int>(), std::move(*picture), {}};
+      Tileset loaded{t["firstgid"].get<unsigned>(), set["columns"].get<int>(), std::move(*picture), {}, {}};
       if (set.contains("transparentcolor")) loaded.clear.push_back(fiveBitsOf(set["transparentcolor"].get<std::string>()));
       // The tileset asset's own colour key, by its picture.
       for (const auto& [asset, colours] : pictureKeys_) {
@@ -266,53 +271,73 @@ class ExpectedSet {
           loaded.clear.insert(loaded.clear.end(), colours.begin(), colours.end());
         }
       }
+      for (const auto& tile : set.value("tiles", nlohmann::json::array())) {
+        if (!tile.contains("animation")) continue;
+        const auto& frames = tile["animation"];
+        bool even = true;
+        for (const auto& f : frames) even = even && f["duration"] == frames[0]["duration"] && f["duration"] > 0;
+        const bool hardware = sprite && (frames.size() == 4 || frames.size() == 8) && even;
+        std::vector<unsigned> shown;
+        for (const auto& f : frames) {
+          if (hardware || shown.empty()) shown.push_back(f["tileid"].get<unsigned>());
+        }
+        if (hardware) phases = std::max(phases, shown.size());
+        loaded.animations[tile["id"].get<unsigned>()] = shown;
+      }
       tilesets.push_back(std::move(loaded));
     }
-    // The picture the cells show, true colour, transparent where nothing is drawn.
+    // The picture the cells show in a phase of the auto-animation, true
+    // colour, transparent where nothing is drawn.
     const int width = m["width"].get<int>(), height = m["height"].get<int>();
-    kit::ColourPicture expected;
-    expected.indexed = false;
-    expected.width = width * side;
-    expected.height = height * side;
-    expected.pixels.assign(static_cast<std::size_t>(expected.width) * static_cast<std::size_t>(expected.height) * 4, 0);
     const auto& cells = (*layer)["data"];
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const std::uint32_t cell = cells[static_cast<std::size_t>(y * width + x)].get<std::uint32_t>();
-        const std::uint32_t gid = cell & 0x0FFFFFFF;
-        if (gid == 0) continue;
-        const Tileset* t = nullptr;
-        for (const Tileset& candidate : tilesets) {
-          if (candidate.first <= gid) t = &candidate;
-        }
-        const unsigned local = gid - t->first;
-        const int tx = static_cast<int>(local) % t->columns * side, ty = static_cast<int>(local) / t->columns * side;
-        for (int py = 0; py < side; ++py) {
-          for (int px = 0; px < side; ++px) {
-            // Tiled's flips: a swap of x and y first (the diagonal flip), then left to right, top to bottom.
-            const int fx = (cell & 0x80000000u) ? side - 1 - px : px;
-            const int fy = (cell & 0x40000000u) ? side - 1 - py : py;
-            const bool diagonal = (cell & 0x20000000u) != 0;
-            const int sx = tx + (diagonal ? fy : fx);
-            const int sy = ty + (diagonal ? fx : fy);
-            const kit::ColourPicture& p = t->picture;
-            const std::size_t from = static_cast<std::size_t>(sy) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(sx);
-            std::array<std::uint8_t, 4> rgba{};
-            if (p.indexed) {
-              const auto& c = p.palette[p.pixels[from]];
-              rgba = {c[0], c[1], c[2], static_cast<std::uint8_t>(p.pixels[from] % 16 ? 255 : 0)};
-            } else {
-              std::copy_n(&p.pixels[4 * from], 4, rgba.begin());
+    const auto draw = [&](std::size_t phase) {
+      kit::ColourPicture expected;
+      expected.indexed = false;
+      expected.width = width * side;
+      expected.height = height * side;
+      expected.pixels.assign(static_cast<std::size_t>(expected.width) * static_cast<std::size_t>(expected.height) * 4, 0);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const std::uint32_t cell = cells[static_cast<std::size_t>(y * width + x)].get<std::uint32_t>();
+          const std::uint32_t gid = cell & 0x0FFFFFFF;
+          if (gid == 0) continue;
+          const Tileset* t = nullptr;
+          for (const Tileset& candidate : tilesets) {
+            if (candidate.first <= gid) t = &candidate;
+          }
+          unsigned local = gid - t->first;
+          if (const auto animated = t->animations.find(local); animated != t->animations.end()) {
+            local = animated->second[phase % animated->second.size()];
+          }
+          const int tx = static_cast<int>(local) % t->columns * side, ty = static_cast<int>(local) / t->columns * side;
+          for (int py = 0; py < side; ++py) {
+            for (int px = 0; px < side; ++px) {
+              // Tiled's flips: a swap of x and y first (the diagonal flip), then left to right, top to bottom.
+              const int fx = (cell & 0x80000000u) ? side - 1 - px : px;
+              const int fy = (cell & 0x40000000u) ? side - 1 - py : py;
+              const bool diagonal = (cell & 0x20000000u) != 0;
+              const int sx = tx + (diagonal ? fy : fx);
+              const int sy = ty + (diagonal ? fx : fy);
+              const kit::ColourPicture& p = t->picture;
+              const std::size_t from = static_cast<std::size_t>(sy) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(sx);
+              std::array<std::uint8_t, 4> rgba{};
+              if (p.indexed) {
+                const auto& c = p.palette[p.pixels[from]];
+                rgba = {c[0], c[1], c[2], static_cast<std::uint8_t>(p.pixels[from] % 16 ? 255 : 0)};
+              } else {
+                std::copy_n(&p.pixels[4 * from], 4, rgba.begin());
+              }
+              const std::array<int, 3> five = fiveBits({rgba[0], rgba[1], rgba[2]});
+              if (std::find(t->clear.begin(), t->clear.end(), five) != t->clear.end()) rgba[3] = 0;
+              const std::size_t to = static_cast<std::size_t>(y * side + py) * static_cast<std::size_t>(expected.width) +
+                                     static_cast<std::size_t>(x * side + px);
+              std::copy_n(rgba.begin(), 4, &expected.pixels[4 * to]);
             }
-            const std::array<int, 3> five = fiveBits({rgba[0], rgba[1], rgba[2]});
-            if (std::find(t->clear.begin(), t->clear.end(), five) != t->clear.end()) rgba[3] = 0;
-            const std::size_t to = static_cast<std::size_t>(y * side + py) * static_cast<std::size_t>(expected.width) +
-                                   static_cast<std::size_t>(x * side + px);
-            std::copy_n(rgba.begin(), 4, &expected.pixels[4 * to]);
           }
         }
       }
-    }
+      return expected;
+    };
     // Each cell's words, where the hardware's order puts them: a sprite map
     // column by column, a pair a cell; a fix map column by column or row by
     // row, screen after screen.
@@ -320,22 +345,25 @@ class ExpectedSet {
     const bool rows = m.contains("order") && m["order"] == "rows";
     const int across = m.contains("screens") ? m["screens"][0].get<int>() : 0;
     std::size_t wrong = 0, drawn = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (sprite) {
-          const std::size_t at = 2 * static_cast<std::size_t>(x * height + y);
-          wrong += spriteTile(expected, nlohmann::json::array({words[at], words[at + 1]}), 0, x * 16, y * 16);
-        } else {
-          std::size_t at = 0;
-          if (across == 0) {
-            at = static_cast<std::size_t>(rows ? y * width + x : x * height + y);
+    for (std::size_t phase = 0; phase < phases; ++phase) {
+      const kit::ColourPicture expected = draw(phase);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (sprite) {
+            const std::size_t at = 2 * static_cast<std::size_t>(x * height + y);
+            wrong += spriteTile(expected, nlohmann::json::array({words[at], words[at + 1]}), phase, x * 16, y * 16);
           } else {
-            const int screen = (y / 32) * across + x / 40, lx = x % 40, ly = y % 32;
-            at = static_cast<std::size_t>(screen * 1280 + (rows ? ly * 40 + lx : lx * 32 + ly));
+            std::size_t at = 0;
+            if (across == 0) {
+              at = static_cast<std::size_t>(rows ? y * width + x : x * height + y);
+            } else {
+              const int screen = (y / 32) * across + x / 40, lx = x % 40, ly = y % 32;
+              at = static_cast<std::size_t>(screen * 1280 + (rows ? ly * 40 + lx : lx * 32 + ly));
+            }
+            wrong += fixTile(expected, words[at], x * 8, y * 8);
           }
-          wrong += fixTile(expected, words[at], x * 8, y * 8);
+          ++drawn;
         }
-        ++drawn;
       }
     }
     return {wrong, drawn};

@@ -18,7 +18,7 @@ kit::SetMap sample() {
   map.paletteCount = 3;
   map.roms.push_back({kit::romKindNamed("cartridge-sprite"), {"build/c1.rom", "build/c2.rom"}, 0, 9});
   map.roms.push_back({kit::romKindNamed("cartridge-fix"), {"build/s1 \"quoted\".rom"}, 0, 256});
-  kit::AssetMap hero{kit::Layer::Sprite, "hero", "art/hero.png", 32, 16, 4, {}, {}, {}};
+  kit::AssetMap hero{kit::Layer::Sprite, "hero", "art/hero.png", 32, 16, 4, {}, {}, {}, {}};
   kit::AssetData ticks;
   ticks.key = "ticks";
   ticks.kind = kit::AssetData::Kind::Numbers;
@@ -30,8 +30,8 @@ kit::SetMap sample() {
   hero.data = {ticks, title};
   hero.units.push_back({0, 0, {{0, 0}, {32, 0}, {0, 16}, {32, 16}}, {{entry(4, 1, 4)}, {entry(5, 1, 4, true)}}});
   map.assets.push_back(hero);
-  map.assets.push_back({kit::Layer::Sprite, "empty", "art/e.png", 16, 16, 0, {}, {}, {}});
-  kit::AssetMap font{kit::Layer::Fix, "font", "art/font.png", 8, 16, 0, {}, {}, {}};
+  map.assets.push_back({kit::Layer::Sprite, "empty", "art/e.png", 16, 16, 0, {}, {}, {}, {}});
+  kit::AssetMap font{kit::Layer::Fix, "font", "art/font.png", 8, 16, 0, {}, {}, {}, {}};
   font.units.push_back({8, 0, {}, {{entry(0x100, 1)}, {entry(0x101, 1)}}});
   map.assets.push_back(font);
   return map;

@@ -570,7 +570,8 @@ TEST(TileMaps, SpriteWordsCombineFlipsColumnByColumn) {
   cell(1, 33, 2, false, true);  // the second block of the second column
   const kit::AssetMap tiles = tilesetMap(kit::Layer::Sprite, 3);
   std::vector<std::string> notes;
-  const auto words = kit::tileMapWords({m}, {&tiles}, notes);
+  kit::TileMapAnimations animations;
+  const auto words = kit::tileMapWords({m}, {&tiles}, notes, animations);
   ASSERT_TRUE(words) << words.reason();
   const std::vector<std::uint16_t>& w = (*words)[0].words;
   ASSERT_EQ(w.size(), 2u * 2 * 34);
@@ -589,7 +590,7 @@ TEST(TileMaps, SpriteWordsCombineFlipsColumnByColumn) {
 
   // An entry the tileset does not have.
   cell(1, 0, 3, false, false);
-  const auto refused = kit::tileMapWords({m}, {&tiles}, notes);
+  const auto refused = kit::tileMapWords({m}, {&tiles}, notes, animations);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.reason(), "game.toml:9: tilemap 'level': cell (1, 0): tile 3 of sprite 'tiles', which has 3");
 }
@@ -607,14 +608,15 @@ TEST(TileMaps, FixWordsTakeMirroredTilesInEitherOrder) {
   kit::AssetMap tiles = tilesetMap(kit::Layer::Fix, 2);
   tiles.mirrored.push_back({1, 1, {40, 3, false, false, 0}});
   std::vector<std::string> notes;
-  const auto columns = kit::tileMapWords({m}, {&tiles}, notes);
+  kit::TileMapAnimations animations;
+  const auto columns = kit::tileMapWords({m}, {&tiles}, notes, animations);
   ASSERT_TRUE(columns) << columns.reason();
   EXPECT_EQ((*columns)[0].words, (std::vector<std::uint16_t>{0x200A, 0x00FF, 0x3028, 0x00FF, 0x00FF, 0x200B}));
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0], "game.toml:9: tilemap 'level': 1 flipped cell shows a mirrored tile stored of its own, since "
                       "the fix layer cannot flip");
   given.rows = true;
-  const auto rows = kit::tileMapWords({m}, {&tiles}, notes);
+  const auto rows = kit::tileMapWords({m}, {&tiles}, notes, animations);
   ASSERT_TRUE(rows);
   EXPECT_EQ((*rows)[0].words, (std::vector<std::uint16_t>{0x200A, 0x3028, 0x00FF, 0x00FF, 0x00FF, 0x200B}));
 }

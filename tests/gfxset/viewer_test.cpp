@@ -248,7 +248,7 @@ kit::SetMap sampleSet() {
   map.palettes = "palettes.bin";
   map.paletteCount = 20;
   map.namedPalettes.push_back({"hero", 2, {{"p2", 3}, {"hit", 4}}});
-  kit::AssetMap hero{kit::Layer::Sprite, "hero", "hero.png", 32, 32, 0, {}, {}, {}};
+  kit::AssetMap hero{kit::Layer::Sprite, "hero", "hero.png", 32, 32, 0, {}, {}, {}, {}};
   for (int f = 0; f < 9; ++f) {
     const auto t = static_cast<std::uint32_t>(4 * f);
     hero.units.push_back({32 * f, 0, {}, {{entry(t, 2), entry(t + 1, 2)}, {entry(t + 2, 2), entry(t + 3, 2)}}});
@@ -259,12 +259,12 @@ kit::SetMap sampleSet() {
   kit::AssetData oddTicks{"run_ticks", kit::AssetData::Kind::Numbers, {1, 1}, "", ""};
   hero.data = {frames, ticks, odd, oddTicks};
   map.assets.push_back(hero);
-  kit::AssetMap tiles{kit::Layer::Sprite, "tiles", "tiles.png", 16, 16, 0, {}, {}, {}};
+  kit::AssetMap tiles{kit::Layer::Sprite, "tiles", "tiles.png", 16, 16, 0, {}, {}, {}, {}};
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 25; ++x) tiles.units.push_back({16 * x, 16 * y, {}, {{entry(100, 5)}}});
   }
   map.assets.push_back(tiles);
-  kit::AssetMap font{kit::Layer::Fix, "font", "font.png", 8, 16, 0, {}, {}, {}};
+  kit::AssetMap font{kit::Layer::Fix, "font", "font.png", 8, 16, 0, {}, {}, {}, {}};
   for (int c = 0; c < 50; ++c) font.units.push_back({8 * c, 0, {}, {{entry(300, 1)}, {entry(301, 1)}}});
   map.assets.push_back(font);
   kit::TileMapWords level;

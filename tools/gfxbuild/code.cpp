@@ -228,6 +228,11 @@ std::vector<Constant> setConstants(const Description& d, const BuiltSet& set) {
                    "palette '" + p.name + "', variant '" + v.name + "'"});
     }
   }
+  if (set.autoAnimationTicks) {
+    c.push_back({"GFX_AUTOANIM_TICKS", *set.autoAnimationTicks,
+                 "video frames a phase of the tile maps' auto-animated tiles; the display mode register's speed is "
+                 "one less"});
+  }
   if (d.set.eyecatcherBank) {
     c.push_back({"GFX_EYECATCHER_BANK", *d.set.eyecatcherBank,
                  "byte 0x115 of the program header: the sprite bank of the startup logo"});
@@ -528,6 +533,7 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
   take("GFX_PALETTE_COUNT", "", "the number of palettes", "", "");
   take("gfx_palettes", "", "the set's palettes", "", "");
   take("GFX_EYECATCHER_BANK", "", "the startup animation's bank", "", "");
+  take("GFX_AUTOANIM_TICKS", "", "the auto-animation's step", "", "");
   if (!d.output("c_header").empty()) take(headerGuard(d), "", "the header's guard", "", "");
   for (const PaletteDescription& p : d.set.givenPalettes) {
     const std::string at = p.where + ": palette '" + p.name + "'";
