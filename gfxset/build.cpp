@@ -76,11 +76,25 @@ std::string mapRootFor(const SetDescription& d, const std::string& mapFile) {
   return name;
 }
 
-Result<BuiltSet> buildSet(const SetDescription& d) {
+Result<BuiltSet> buildSet(const SetDescription& described) {
   BuiltSet out;
   SourceExtras extras;
-  const Result<std::vector<LoadedTileMap>> tileMaps = loadTileMaps(d, extras);
+  std::vector<std::optional<TilesetGrid>> grids;
+  const Result<std::vector<LoadedTileMap>> tileMaps = loadTileMaps(described, extras, grids);
   if (!tileMaps) return tileMaps.failure();
+  // A tileset asset's grid, where the description leaves it out, is its
+  // Tiled tileset's: the size of an entry, the margin and the spacing.
+  std::optional<SetDescription> gridded;
+  for (std::size_t i = 0; i < grids.size(); ++i) {
+    const AssetDescription& a = described.assets[i];
+    if (!grids[i] || (a.sizeGiven && a.marginGiven && a.spacingGiven)) continue;
+    if (!gridded) gridded = described;
+    AssetDescription& to = gridded->assets[i];
+    if (!a.sizeGiven) to.unitWidth = grids[i]->width, to.unitHeight = grids[i]->height;
+    if (!a.marginGiven) to.marginX = to.marginY = grids[i]->margin;
+    if (!a.spacingGiven) to.spacingX = to.spacingY = grids[i]->spacing;
+  }
+  const SetDescription& d = gridded ? *gridded : described;
   for (const LoadedTileMap& m : *tileMaps) out.tileMapFiles.insert(out.tileMapFiles.end(), m.files.begin(), m.files.end());
   Result<Sources> sources = loadSources(d, extras);
   if (!sources) return sources.failure();

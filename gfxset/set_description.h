@@ -56,6 +56,7 @@ struct AssetDescription {
   std::optional<PixelRect> rect;    // only this part of the picture is used
   std::int32_t marginX = 0, marginY = 0;    // pixels before the first frame or cell
   std::int32_t spacingX = 0, spacingY = 0;  // pixels between frames or cells
+  bool sizeGiven = false, marginGiven = false, spacingGiven = false;  // else a tileset's come from Tiled
   // Sizes rounded up to whole tiles, and a last frame or cell that the
   // picture does not fill filled out, with transparency.
   bool pad = false;

@@ -78,7 +78,7 @@ struct Sources {
 // colour a tileset of the map names transparent.
 struct SourceExtras {
   std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> mirrors;
-  std::vector<std::vector<std::vector<std::uint32_t>>> animated;  // the entries of each auto-animation
+  std::vector<std::vector<std::vector<std::uint32_t>>> animated;  // the units of each auto-animation
   std::vector<std::optional<ColourWord>> keys;
 };
 

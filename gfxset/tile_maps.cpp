@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -65,12 +66,20 @@ std::size_t assetFor(const SetDescription& d, const TileMapDescription& m, const
     throw Refusal{label + ": " + shown + " stands for " + asset + ", and the map is for the " +
                   std::string(rules.plural)};
   }
-  if (t.tileWidth != rules.side || t.tileHeight != rules.side) {
+  const std::string side = std::to_string(rules.side);
+  if (t.tileWidth % rules.side != 0 || t.tileHeight % rules.side != 0) {
     throw Refusal{label + ": " + shown + " has tiles of " + std::to_string(t.tileWidth) + " x " +
-                  std::to_string(t.tileHeight) + "; the " + std::string(rules.plural) + "' are " +
-                  std::to_string(rules.side) + " x " + std::to_string(rules.side)};
+                  std::to_string(t.tileHeight) + ", and the " + std::string(rules.plural) + "' are " + side + " x " +
+                  side + ": a tileset's tiles are blocks of whole ones"};
   }
-  if (t.margin != a.marginX || t.margin != a.marginY || t.spacing != a.spacingX || t.spacing != a.spacingY) {
+  if (a.sizeGiven && (t.tileWidth != a.unitWidth || t.tileHeight != a.unitHeight)) {
+    throw Refusal{label + ": " + shown + " has tiles of " + std::to_string(t.tileWidth) + " x " +
+                  std::to_string(t.tileHeight) + ", and " + asset + " entries of " + std::to_string(a.unitWidth) +
+                  " x " + std::to_string(a.unitHeight)};
+  }
+  const bool margin = !a.marginGiven || (t.margin == a.marginX && t.margin == a.marginY);
+  const bool spacing = !a.spacingGiven || (t.spacing == a.spacingX && t.spacing == a.spacingY);
+  if (!margin || !spacing) {
     throw Refusal{label + ": " + shown + " has a margin of " + std::to_string(t.margin) + " and a spacing of " +
                   std::to_string(t.spacing) + ", and " + asset + " margin [" + std::to_string(a.marginX) + ", " +
                   std::to_string(a.marginY) + "] and spacing [" + std::to_string(a.spacingX) + ", " +
@@ -102,7 +111,8 @@ bool storedTurned(const LayerRules& rules, std::uint8_t turn) {
   return (turn & TurnDiagonal) != 0 || (!rules.flips && turn != 0);
 }
 
-LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceExtras& extras) {
+LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceExtras& extras,
+                   std::vector<std::optional<TilesetGrid>>& grids) {
   LoadedTileMap out;
   out.description = &m;
   out.label = m.where + ": tilemap '" + m.name + "'";
@@ -132,11 +142,25 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
     throw Refusal{out.label + ": '" + m.file + "' has no object layer '" + m.objects + "'"};
   }
   const LayerRules& rules = layerRules(m.target);
-  if (map.tileWidth != rules.side || map.tileHeight != rules.side) {
+  if (map.tileWidth % rules.side != 0 || map.tileHeight % rules.side != 0) {
     throw Refusal{out.label + ": '" + m.file + "' has tiles of " + std::to_string(map.tileWidth) + " x " +
                   std::to_string(map.tileHeight) + "; the " + std::string(rules.plural) + "' are " +
-                  std::to_string(rules.side) + " x " + std::to_string(rules.side)};
+                  std::to_string(rules.side) + " x " + std::to_string(rules.side) +
+                  ", and a map's cell is a block of whole ones"};
   }
+  out.blockWidth = map.tileWidth / rules.side;
+  out.blockHeight = map.tileHeight / rules.side;
+  const std::int32_t per = out.blockWidth * out.blockHeight;
+  const std::int64_t tiles = std::int64_t{layer->width} * out.blockWidth * std::int64_t{layer->height} * out.blockHeight;
+  if (tiles > std::int64_t{1} << 26) {
+    throw Refusal{out.label + ": the layer covers " + std::to_string(tiles) + " of the hardware's tiles, more than the kit holds"};
+  }
+  // Every tile of an entry's block, as the set's units.
+  const auto units = [&](std::uint32_t entry) {
+    std::vector<std::uint32_t> all;
+    for (std::int32_t k = 0; k < per; ++k) all.push_back(entry * static_cast<std::uint32_t>(per) + static_cast<std::uint32_t>(k));
+    return all;
+  };
   out.x = layer->x;
   out.y = layer->y;
   out.width = layer->width;
@@ -155,6 +179,10 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
     const TiledTileset* t = tilesetOf(map, gid);
     if (t == nullptr) throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(gid) + " is of no tileset"};
     const std::uint32_t local = gid - t->firstGid;
+    if (std::uint64_t{local} * static_cast<std::uint64_t>(per) > UINT32_MAX) {
+      throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(local) + " of tileset '" + t->name +
+                    "' is beyond what the kit holds"};
+    }
     if (t->image.empty()) {
       throw Refusal{out.label + ": " + cellName(x, y) + ": tileset '" + t->name +
                     "' is a collection of images; the kit takes a tileset of one picture"};
@@ -164,7 +192,21 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
                     "', which has " + std::to_string(t->tileCount)};
     }
     auto found = assetOf.find(t);
-    if (found == assetOf.end()) found = assetOf.emplace(t, assetFor(d, m, *t, path, out.label)).first;
+    if (found == assetOf.end()) {
+      found = assetOf.emplace(t, assetFor(d, m, *t, path, out.label)).first;
+      if (t->tileWidth != map.tileWidth || t->tileHeight != map.tileHeight) {
+        throw Refusal{out.label + ": tileset '" + t->name + "' has tiles of " + std::to_string(t->tileWidth) + " x " +
+                      std::to_string(t->tileHeight) + ", and the map's cells are " + std::to_string(map.tileWidth) +
+                      " x " + std::to_string(map.tileHeight)};
+      }
+      const TilesetGrid grid{t->tileWidth, t->tileHeight, t->margin, t->spacing};
+      std::optional<TilesetGrid>& known = grids[found->second];
+      if (known && *known != grid) {
+        throw Refusal{out.label + ": tileset '" + t->name + "' lays out '" + t->image +
+                      "' other than another map's tileset of the same picture does"};
+      }
+      known = grid;
+    }
     TileMapCell& c = out.cells[i];
     c.empty = false;
     c.asset = found->second;
@@ -180,21 +222,32 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
           throw Refusal{out.label + ": " + cellName(x, y) + " shows tile " + std::to_string(local) + " of tileset '" +
                         t->name + "', which animates, rotated; the hardware animates tiles but cannot rotate them"};
         }
+        // Each tile of the block an auto-animation of its own.
         if (extras.animated.size() < d.assets.size()) extras.animated.resize(d.assets.size());
-        std::vector<std::uint32_t> entries;
-        for (const TiledFrame& f : a.frames) entries.push_back(f.tile);
         auto& list = extras.animated[c.asset];
-        if (std::find(list.begin(), list.end(), entries) == list.end()) list.push_back(std::move(entries));
+        for (std::int32_t k = 0; k < per; ++k) {
+          std::vector<std::uint32_t> phases;
+          for (const TiledFrame& f : a.frames) phases.push_back(units(f.tile)[static_cast<std::size_t>(k)]);
+          if (std::find(list.begin(), list.end(), phases) == list.end()) list.push_back(std::move(phases));
+        }
       } else {
         c.entry = a.frames[0].tile;  // the game plays the others
       }
     }
     const bool hardware = c.animation >= 0 && out.animations[static_cast<std::size_t>(c.animation)].hardware;
-    // A turn the hardware cannot show is a tile of its own.
+    if ((c.turn & TurnDiagonal) && out.blockWidth != out.blockHeight) {
+      throw Refusal{out.label + ": " + cellName(x, y) + " is rotated, and its cells are " +
+                    std::to_string(map.tileWidth) + " x " + std::to_string(map.tileHeight) +
+                    " pixels: only a square block turns"};
+    }
+    // A turn the hardware cannot show is a tile of its own: every tile of
+    // the block turned.
     if (!hardware && storedTurned(rules, c.turn)) {
       if (extras.mirrors.size() < d.assets.size()) extras.mirrors.resize(d.assets.size());
       auto& list = extras.mirrors[c.asset];
-      if (std::find(list.begin(), list.end(), std::pair(c.entry, c.turn)) == list.end()) list.emplace_back(c.entry, c.turn);
+      for (const std::uint32_t u : units(c.entry)) {
+        if (std::find(list.begin(), list.end(), std::pair(u, c.turn)) == list.end()) list.emplace_back(u, c.turn);
+      }
     }
     if (t->transparent && !d.assets[c.asset].transparent) {
       if (extras.keys.size() < d.assets.size()) extras.keys.resize(d.assets.size());
@@ -210,10 +263,12 @@ std::int32_t pixel(double v) { return static_cast<std::int32_t>(std::lround(v));
 
 }  // namespace
 
-Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& d, SourceExtras& extras) {
+Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& d, SourceExtras& extras,
+                                                std::vector<std::optional<TilesetGrid>>& grids) {
   std::vector<LoadedTileMap> out;
+  grids.assign(d.assets.size(), std::nullopt);
   try {
-    for (const TileMapDescription& m : d.tileMaps) out.push_back(load(d, m, extras));
+    for (const TileMapDescription& m : d.tileMaps) out.push_back(load(d, m, extras, grids));
   } catch (const Refusal& refusal) {
     return Failure{refusal.text};
   }
@@ -234,86 +289,110 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
     words.file = given.file;
     words.layer = given.layer;
     words.target = given.target;
-    words.width = m.width;
-    words.height = m.height;
+    // Words for every hardware tile: a cell covers a block of them.
+    const std::int32_t bw = m.blockWidth, bh = m.blockHeight;
+    const std::int32_t width = m.width * bw, height = m.height * bh;
+    words.width = width;
+    words.height = height;
     words.rows = given.rows;
     std::size_t flipped = 0, rotated = 0;
     std::set<std::pair<std::size_t, std::pair<std::uint32_t, std::uint8_t>>> rotations;
-    // Each cell's entry: its tileset asset's, with Tiled's flips on top.
-    std::vector<MapEntry> entries(m.cells.size());
+    // Each tile's entry: its tileset asset's, with Tiled's turn on top.
+    std::vector<MapEntry> entries(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const MapEntry empty{rules.blankTile.value_or(rules.keptBlank), 0, false, false, 0};
     for (std::size_t i = 0; i < m.cells.size(); ++i) {
       const TileMapCell& c = m.cells[i];
+      const std::int32_t cx = static_cast<std::int32_t>(i % static_cast<std::size_t>(m.width));
+      const std::int32_t cy = static_cast<std::int32_t>(i / static_cast<std::size_t>(m.width));
+      const auto tileAt = [&](std::int32_t dx, std::int32_t dy) -> MapEntry& {
+        return entries[static_cast<std::size_t>(cy * bh + dy) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(cx * bw + dx)];
+      };
+      const std::string cell = cellName(m.x + cx, m.y + cy);
       if (c.empty) {
-        entries[i] = empty;
+        for (std::int32_t dy = 0; dy < bh; ++dy) {
+          for (std::int32_t dx = 0; dx < bw; ++dx) tileAt(dx, dy) = empty;
+        }
         continue;
       }
       const AssetMap& asset = *assets[c.asset];
-      if (c.animation >= 0 && m.animations[static_cast<std::size_t>(c.animation)].hardware) {
-        const TileAnimation& a = m.animations[static_cast<std::size_t>(c.animation)];
-        const auto run = std::find_if(asset.animated.begin(), asset.animated.end(), [&](const AnimatedEntry& r) {
-          return std::equal(r.units.begin(), r.units.end(), a.frames.begin(), a.frames.end(),
-                            [](std::uint32_t u, const TiledFrame& f) { return u == f.tile; });
-        });
-        if (run == asset.animated.end()) {
-          const std::int64_t x = m.x + static_cast<std::int64_t>(i % static_cast<std::size_t>(m.width));
-          const std::int64_t y = m.y + static_cast<std::int64_t>(i / static_cast<std::size_t>(m.width));
-          return Failure{m.label + ": " + cellName(x, y) + ": tile " + std::to_string(c.entry) + " of " +
-                         std::string(rules.name) + " '" + asset.name + "' animates tiles it does not have (it has " +
-                         std::to_string(asset.units.size()) + ")"};
-        }
-        MapEntry e = run->entry;
-        e.horizontalFlip = e.horizontalFlip != ((c.turn & TurnHorizontal) != 0);
-        e.verticalFlip = e.verticalFlip != ((c.turn & TurnVertical) != 0);
-        entries[i] = e;
-        continue;
-      }
       if (c.entry >= asset.units.size()) {
-        const std::int64_t x = m.x + static_cast<std::int64_t>(i % static_cast<std::size_t>(m.width));
-        const std::int64_t y = m.y + static_cast<std::int64_t>(i / static_cast<std::size_t>(m.width));
-        return Failure{m.label + ": " + cellName(x, y) + ": tile " + std::to_string(c.entry) + " of " +
-                       std::string(rules.name) + " '" + asset.name + "', which has " +
-                       std::to_string(asset.units.size())};
+        return Failure{m.label + ": " + cell + ": tile " + std::to_string(c.entry) + " of " + std::string(rules.name) +
+                       " '" + asset.name + "', which has " + std::to_string(asset.units.size())};
       }
-      MapEntry e = asset.units[c.entry].lines[0][0];
-      if (storedTurned(rules, c.turn)) {
-        for (const MirroredEntry& mirrored : asset.mirrored) {
-          if (mirrored.unit == c.entry && mirrored.flips == c.turn) e = mirrored.entry;
-        }
-        if (c.turn & TurnDiagonal) {
-          ++rotated;
-          rotations.insert({c.asset, {c.entry, c.turn}});
-        } else {
-          ++flipped;
-        }
-      } else if (c.turn != 0) {
-        e.horizontalFlip = e.horizontalFlip != ((c.turn & TurnHorizontal) != 0);
-        e.verticalFlip = e.verticalFlip != ((c.turn & TurnVertical) != 0);
+      const TileAnimation* animation =
+          c.animation >= 0 && m.animations[static_cast<std::size_t>(c.animation)].hardware
+              ? &m.animations[static_cast<std::size_t>(c.animation)]
+              : nullptr;
+      const bool turned = animation == nullptr && storedTurned(rules, c.turn);
+      if (turned && (c.turn & TurnDiagonal)) {
+        ++rotated;
+        rotations.insert({c.asset, {c.entry, c.turn}});
+      } else if (turned) {
+        ++flipped;
       }
-      entries[i] = e;
+      for (std::int32_t dy = 0; dy < bh; ++dy) {
+        for (std::int32_t dx = 0; dx < bw; ++dx) {
+          // The block's tile shown here: the flips, after the swap of x and y.
+          const std::int32_t fx = (c.turn & TurnHorizontal) ? bw - 1 - dx : dx;
+          const std::int32_t fy = (c.turn & TurnVertical) ? bh - 1 - dy : dy;
+          const bool swap = (c.turn & TurnDiagonal) != 0;
+          const std::int32_t sx = swap ? fy : fx, sy = swap ? fx : fy;
+          const std::uint32_t unit = blockUnit(given.target, c.entry, sx, sy, bw, bh);
+          MapEntry e;
+          if (animation != nullptr) {
+            const auto run = std::find_if(asset.animated.begin(), asset.animated.end(), [&](const AnimatedEntry& r) {
+              if (r.units.size() != animation->frames.size()) return false;
+              for (std::size_t f = 0; f < r.units.size(); ++f) {
+                if (r.units[f] != blockUnit(given.target, animation->frames[f].tile, sx, sy, bw, bh)) return false;
+              }
+              return true;
+            });
+            if (run == asset.animated.end()) {
+              return Failure{m.label + ": " + cell + ": tile " + std::to_string(c.entry) + " of " +
+                             std::string(rules.name) + " '" + asset.name + "' animates tiles it does not have (it has " +
+                             std::to_string(asset.units.size()) + ")"};
+            }
+            e = run->entry;
+          } else if (turned) {
+            for (const MirroredEntry& mirrored : asset.mirrored) {
+              if (mirrored.unit == unit && mirrored.flips == c.turn) e = mirrored.entry;
+            }
+            tileAt(dx, dy) = e;
+            continue;
+          } else {
+            const UnitMap& u = asset.units[c.entry];
+            e = given.target == Layer::Sprite ? u.lines[static_cast<std::size_t>(sx)][static_cast<std::size_t>(sy)]
+                                              : u.lines[static_cast<std::size_t>(sy)][static_cast<std::size_t>(sx)];
+          }
+          e.horizontalFlip = e.horizontalFlip != ((c.turn & TurnHorizontal) != 0);
+          e.verticalFlip = e.verticalFlip != ((c.turn & TurnVertical) != 0);
+          tileAt(dx, dy) = e;
+        }
+      }
     }
     const auto put = [&](const MapEntry& e) {
       const EntryWords w = entryWords(given.target, e);
       words.words.insert(words.words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
     };
     const auto at = [&](std::int32_t x, std::int32_t y) -> const MapEntry& {
-      if (x >= m.width || y >= m.height) return empty;
-      return entries[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) + static_cast<std::size_t>(x)];
+      if (x >= width || y >= height) return empty;
+      return entries[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     };
     if (given.target == Layer::Sprite) {
-      for (std::int32_t x = 0; x < m.width; ++x) {
-        for (std::int32_t y = 0; y < m.height; ++y) put(at(x, y));
+      for (std::int32_t x = 0; x < width; ++x) {
+        for (std::int32_t y = 0; y < height; ++y) put(at(x, y));
       }
     } else {
-      const bool cut = m.width > FixScreenWidth || m.height > FixScreenHeight;
+      const bool cut = width > FixScreenWidth || height > FixScreenHeight;
       if (cut && !given.screens) {
-        return Failure{m.label + ": the map is " + std::to_string(m.width) + " x " + std::to_string(m.height) +
+        return Failure{m.label + ": the map is " + std::to_string(width) + " x " + std::to_string(height) +
                        " cells, and the fix layer's screen " + std::to_string(FixScreenWidth) + " x " +
                        std::to_string(FixScreenHeight) + "; screens = true cuts it into screens"};
       }
-      const std::int32_t across = given.screens ? (m.width + FixScreenWidth - 1) / FixScreenWidth : 1;
-      const std::int32_t down = given.screens ? (m.height + FixScreenHeight - 1) / FixScreenHeight : 1;
-      const std::int32_t w = given.screens ? FixScreenWidth : m.width, h = given.screens ? FixScreenHeight : m.height;
+      const std::int32_t across = given.screens ? (width + FixScreenWidth - 1) / FixScreenWidth : 1;
+      const std::int32_t down = given.screens ? (height + FixScreenHeight - 1) / FixScreenHeight : 1;
+      const std::int32_t w = given.screens ? FixScreenWidth : width, h = given.screens ? FixScreenHeight : height;
       if (given.screens) {
         words.screensAcross = across;
         words.screensDown = down;
@@ -358,8 +437,12 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
         if (f.tile >= asset.units.size()) {
           return Failure{m.label + ": " + tile + " animates tile " + std::to_string(f.tile) + ", which it does not have"};
         }
-        const EntryWords w = entryWords(given.target, asset.units[f.tile].lines[0][0]);
-        words.insert(words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
+        for (const auto& line : asset.units[f.tile].lines) {
+          for (const MapEntry& e : line) {
+            const EntryWords w = entryWords(given.target, e);
+            words.insert(words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
+          }
+        }
         ms.push_back(f.durationMs);
         ticks.push_back(videoFramesOf(f.durationMs));
       }

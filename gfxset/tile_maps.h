@@ -46,11 +46,19 @@ struct TileMapAnimations {
   std::vector<std::pair<std::size_t, AssetData>> tables;
 };
 
+// The grid of a tileset asset's picture as a tile map's tileset gives it,
+// where the description leaves it out.
+struct TilesetGrid {
+  std::int32_t width = 0, height = 0, margin = 0, spacing = 0;
+  bool operator==(const TilesetGrid&) const = default;
+};
+
 struct LoadedTileMap {
   const TileMapDescription* description = nullptr;
   std::string label;  // "game.toml:30: tilemap 'level1'"
   std::int32_t x = 0, y = 0;  // the map's cell of its top left cell
   std::int32_t width = 0, height = 0;
+  std::int32_t blockWidth = 1, blockHeight = 1;  // the hardware's tiles a cell covers
   std::vector<TileMapCell> cells;  // row by row
   std::vector<TiledObject> objects;
   std::vector<std::string> files;  // what else the map was read from: its external tilesets, their pictures
@@ -60,7 +68,18 @@ struct LoadedTileMap {
 // Reads every tile map, matches the tilesets its cells use with tileset
 // assets (by `tilesets`, or by their pictures), checks every cell, and
 // says what the pictures' reading must add.
-Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& description, SourceExtras& extras);
+// `grids` gets, by the description's index, the grid of each tileset asset
+// a map's tileset gives.
+Result<std::vector<LoadedTileMap>> loadTileMaps(const SetDescription& description, SourceExtras& extras,
+                                                std::vector<std::optional<TilesetGrid>>& grids);
+
+// The hardware unit of a block's tile (x, y) among an entry's `perEntry`, as
+// the set cuts a frame (sprites strip by strip, fix cells row by row).
+inline std::uint32_t blockUnit(Layer layer, std::uint32_t entry, std::int32_t x, std::int32_t y, std::int32_t width,
+                               std::int32_t height) {
+  const auto per = static_cast<std::uint32_t>(width * height);
+  return entry * per + static_cast<std::uint32_t>(layer == Layer::Sprite ? x * height + y : y * width + x);
+}
 
 // The words of every tile map, from its tileset assets' entries as placed
 // (`assets`: the map of each asset, by the description's index). `notes`

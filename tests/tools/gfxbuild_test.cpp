@@ -182,8 +182,10 @@ TEST(GfxbuildDescription, MistakesNameFileLineAndKey) {
        "game.toml:13:24: tilemap[1].tilesets.t.tsx: 'a' is no tileset asset (kind = \"tiles\")"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nkind = \"tile\"\n",
        "game.toml:8:8: sprite[1].kind: must be \"frames\" (the default) or \"tiles\""},
-      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nkind = \"tiles\"\nframe_width = 32\n",
-       "game.toml:9:15: sprite[1].frame_width: a tileset's entries are single tiles"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nkind = \"tiles\"\nautoanim = 4\n",
+       "game.toml:9:12: sprite[1].autoanim: a tileset's tiles animate by the animations the Tiled editor gives them"},
+      {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\nkind = \"tiles\"\nframe_width = 24\n",
+       "game.toml:9:15: sprite[1].frame_width: must be a multiple of 16, not 24"},
       {head + "[[sprite]]\nname = \"a\"\npicture = \"a.png\"\npalette = \"p\"\npalette_group = \"g\"\n"
               "[[palette]]\nname = \"p\"\ncolours = [\"#000000\"]\n",
        "game.toml:9:17: sprite[1].palette_group: an asset with a palette of its own shares it with no group"},

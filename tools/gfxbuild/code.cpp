@@ -433,11 +433,25 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
       for (const Constant& c : constants(map, s)) out += cConstant(c);
       for (const Constant& c : dataConstants(map)) out += cConstant(c);
       out += cData(map);
+      // An entry of a block of tiles gives the block's, strip by strip (the
+      // fix layer's row by row).
+      const std::size_t block = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
       out += "static const uint16_t " + map.name + "_tiles[" + std::to_string(map.units.size()) + "]" +
-             (sprite ? "[2]" : "") + " = {\n";
+             (block > 1 ? "[" + std::to_string(block) + "]" : "") + (sprite ? "[2]" : "") + " = {\n";
       for (const UnitMap& tile : map.units) {
         const std::vector<unsigned> words = unitWords(map.layer, tile);
-        out += sprite ? "  {" + cList(words, 4, "") + "},\n" : cList(words, 4, "  ") + ",\n";
+        if (block == 1) {
+          out += sprite ? "  {" + cList(words, 4, "") + "},\n" : cList(words, 4, "  ") + ",\n";
+          continue;
+        }
+        out += "  {";
+        for (std::size_t k = 0; k < block; ++k) {
+          const std::size_t n = sprite ? 2 : 1;
+          const std::vector<unsigned> one(words.begin() + static_cast<std::ptrdiff_t>(k * n),
+                                          words.begin() + static_cast<std::ptrdiff_t>((k + 1) * n));
+          out += (k ? ", " : "") + (sprite ? "{" + cList(one, 4, "") + "}" : cList(one, 4, ""));
+        }
+        out += "},\n";
       }
       out += "};\n";
     } else if (map.layer == Layer::Sprite) {

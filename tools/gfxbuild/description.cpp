@@ -552,10 +552,15 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
   const std::string kind = reader.text(t, path, "kind", false);
   if (kind == "tiles") {
     a.tiles = true;
-    for (const char* key : {keys.width, keys.height, "autoanim"}) {
-      if (t.get(key) != nullptr) reader.refuse(t.get(key), path + key, "a tileset's entries are single tiles");
+    if (t.get("autoanim") != nullptr) {
+      reader.refuse(t.get("autoanim"), path + "autoanim",
+                    "a tileset's tiles animate by the animations the Tiled editor gives them");
     }
-    a.unitWidth = a.unitHeight = rules.side;
+    // An entry is a block of the hardware's tiles: of the size given, or of
+    // the Tiled tileset's tiles.
+    a.sizeGiven = t.get(keys.width) != nullptr || t.get(keys.height) != nullptr;
+    if (a.unitWidth == 0) a.unitWidth = rules.side;
+    if (a.unitHeight == 0) a.unitHeight = rules.side;
   } else if (!kind.empty() && kind != "frames") {
     reader.refuse(t.get("kind"), path + "kind", "must be \"frames\" (the default) or \"tiles\" (a tileset for tile maps)");
   }
@@ -566,10 +571,12 @@ AssetDescription readAsset(const Reader& reader, const toml::table& t, const std
   if (auto margin = reader.numbers(t, path, "margin", 2, "[x, y]")) {
     a.marginX = (*margin)[0];
     a.marginY = (*margin)[1];
+    a.marginGiven = true;
   }
   if (auto spacing = reader.numbers(t, path, "spacing", 2, "[x, y]")) {
     a.spacingX = (*spacing)[0];
     a.spacingY = (*spacing)[1];
+    a.spacingGiven = true;
   }
   if (a.unitHeight > rules.mostUnitHeight) {
     reader.refuse(t.get(keys.height), path + keys.height,
