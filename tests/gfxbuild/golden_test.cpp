@@ -246,7 +246,7 @@ class ExpectedSet {
     if (layer == nullptr) return {1, 0};
     struct Tileset {
       unsigned first;
-      int columns;
+      int columns, margin, spacing;
       kit::ColourPicture picture;
       std::vector<std::array<int, 3>> clear;
       // Tiles Tiled animates: each the tiles it shows, phase by phase (the
@@ -263,7 +263,8 @@ class ExpectedSet {
       auto picture = kit::loadColourPicture(image.string(), notes);
       EXPECT_TRUE(picture) << picture.reason();
       if (!picture) return {1, 0};
-      Tileset loaded{t["firstgid"].get<unsigned>(), set["columns"].get<int>(), std::move(*picture), {}, {}};
+      Tileset loaded{t["firstgid"].get<unsigned>(), set["columns"].get<int>(), set.value("margin", 0),
+                     set.value("spacing", 0), std::move(*picture), {}, {}};
       if (set.contains("transparentcolor")) loaded.clear.push_back(fiveBitsOf(set["transparentcolor"].get<std::string>()));
       // The tileset asset's own colour key, by its picture.
       for (const auto& [asset, colours] : pictureKeys_) {
@@ -287,8 +288,13 @@ class ExpectedSet {
       tilesets.push_back(std::move(loaded));
     }
     // The picture the cells show in a phase of the auto-animation, true
-    // colour, transparent where nothing is drawn.
+    // colour, transparent where nothing is drawn. The map's words are the
+    // hardware's tiles; a cell of Tiled's may cover a block of them.
     const int width = m["width"].get<int>(), height = m["height"].get<int>();
+    const int cellWidth = tiled["tilewidth"].get<int>(), cellHeight = tiled["tileheight"].get<int>();
+    const int across = (*layer)["width"].get<int>(), down = (*layer)["height"].get<int>();
+    EXPECT_EQ(across * cellWidth, width * side);
+    EXPECT_EQ(down * cellHeight, height * side);
     const auto& cells = (*layer)["data"];
     const auto draw = [&](std::size_t phase) {
       kit::ColourPicture expected;
@@ -296,9 +302,9 @@ class ExpectedSet {
       expected.width = width * side;
       expected.height = height * side;
       expected.pixels.assign(static_cast<std::size_t>(expected.width) * static_cast<std::size_t>(expected.height) * 4, 0);
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          const std::uint32_t cell = cells[static_cast<std::size_t>(y * width + x)].get<std::uint32_t>();
+      for (int y = 0; y < down; ++y) {
+        for (int x = 0; x < across; ++x) {
+          const std::uint32_t cell = cells[static_cast<std::size_t>(y * across + x)].get<std::uint32_t>();
           const std::uint32_t gid = cell & 0x0FFFFFFF;
           if (gid == 0) continue;
           const Tileset* t = nullptr;
@@ -309,12 +315,13 @@ class ExpectedSet {
           if (const auto animated = t->animations.find(local); animated != t->animations.end()) {
             local = animated->second[phase % animated->second.size()];
           }
-          const int tx = static_cast<int>(local) % t->columns * side, ty = static_cast<int>(local) / t->columns * side;
-          for (int py = 0; py < side; ++py) {
-            for (int px = 0; px < side; ++px) {
+          const int tx = t->margin + static_cast<int>(local) % t->columns * (cellWidth + t->spacing);
+          const int ty = t->margin + static_cast<int>(local) / t->columns * (cellHeight + t->spacing);
+          for (int py = 0; py < cellHeight; ++py) {
+            for (int px = 0; px < cellWidth; ++px) {
               // Tiled's flips: a swap of x and y first (the diagonal flip), then left to right, top to bottom.
-              const int fx = (cell & 0x80000000u) ? side - 1 - px : px;
-              const int fy = (cell & 0x40000000u) ? side - 1 - py : py;
+              const int fx = (cell & 0x80000000u) ? cellWidth - 1 - px : px;
+              const int fy = (cell & 0x40000000u) ? cellHeight - 1 - py : py;
               const bool diagonal = (cell & 0x20000000u) != 0;
               const int sx = tx + (diagonal ? fy : fx);
               const int sy = ty + (diagonal ? fx : fy);
@@ -329,8 +336,8 @@ class ExpectedSet {
               }
               const std::array<int, 3> five = fiveBits({rgba[0], rgba[1], rgba[2]});
               if (std::find(t->clear.begin(), t->clear.end(), five) != t->clear.end()) rgba[3] = 0;
-              const std::size_t to = static_cast<std::size_t>(y * side + py) * static_cast<std::size_t>(expected.width) +
-                                     static_cast<std::size_t>(x * side + px);
+              const std::size_t to = static_cast<std::size_t>(y * cellHeight + py) * static_cast<std::size_t>(expected.width) +
+                                     static_cast<std::size_t>(x * cellWidth + px);
               std::copy_n(rgba.begin(), 4, &expected.pixels[4 * to]);
             }
           }
@@ -343,7 +350,7 @@ class ExpectedSet {
     // row, screen after screen.
     const auto& words = m["words"];
     const bool rows = m.contains("order") && m["order"] == "rows";
-    const int across = m.contains("screens") ? m["screens"][0].get<int>() : 0;
+    const int screensAcross = m.contains("screens") ? m["screens"][0].get<int>() : 0;
     std::size_t wrong = 0, drawn = 0;
     for (std::size_t phase = 0; phase < phases; ++phase) {
       const kit::ColourPicture expected = draw(phase);
@@ -354,10 +361,10 @@ class ExpectedSet {
             wrong += spriteTile(expected, nlohmann::json::array({words[at], words[at + 1]}), phase, x * 16, y * 16);
           } else {
             std::size_t at = 0;
-            if (across == 0) {
+            if (screensAcross == 0) {
               at = static_cast<std::size_t>(rows ? y * width + x : x * height + y);
             } else {
-              const int screen = (y / 32) * across + x / 40, lx = x % 40, ly = y % 32;
+              const int screen = (y / 32) * screensAcross + x / 40, lx = x % 40, ly = y % 32;
               at = static_cast<std::size_t>(screen * 1280 + (rows ? ly * 40 + lx : lx * 32 + ly));
             }
             wrong += fixTile(expected, words[at], x * 8, y * 8);

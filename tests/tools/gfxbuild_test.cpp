@@ -21,6 +21,7 @@
 #include "support/aseprite_writer.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
+#include "tilemap/tiled.h"
 #include "tools/gfxbuild/description.h"
 
 using testkit::Bytes;
@@ -859,6 +860,83 @@ TEST(Gfxbuild, ATileMapDrawsBackAsTheEditorShowsIt) {
     }
   }
   EXPECT_EQ(wrong, 0u);
+}
+
+// The Tiled editor's own examples, in XML as Tiled saved them (one of them
+// compressed, .tmx.gz), each layer built and drawn back by romview equal to
+// the layer as Tiled's own renderer drew it (tmxrasterizer, in
+// tests/fixtures/tiled-examples), each colour as the hardware shows it: 5
+// bits a channel. island's rotated cells are tiles of their own, and its
+// animated water the hardware's auto-animation.
+TEST(Gfxbuild, TiledsOwnExamplesDrawAsTiledDrawsThem) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build reads no PNG";
+  if (!kit::tiledXmlSupported()) GTEST_SKIP() << "this build reads no XML";
+  const std::filesystem::path examples = std::filesystem::path(KIT_FIXTURE_DIR) / "tiled-examples";
+  const struct {
+    const char* map;
+    const char* picture;
+    const char* drawn;  // the drawings' names: "island-LAYER.png"
+    std::vector<const char*> files, layers;
+  } cases[] = {
+      {"island.tmx", "beach_tileset.png", "island", {"beach_tileset.tsx"}, {"Ground", "Fringe", "Over"}},
+      {"orthogonal-outside.tmx.gz", "buch-outdoor.png", "outside", {}, {"Ground", "Fringe"}},
+      {"desert.tmx", "tmw_desert_spacing.png", "desert", {"desert.tsx"}, {"Ground"}},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    for (const char* f : {c.map, c.picture}) box.write(f, testkit::readFile(examples / f));
+    for (const char* f : c.files) box.write(f, testkit::readFile(examples / f));
+    std::string description = "[output]\nc1 = \"c1.rom\"\nc2 = \"c2.rom\"\npalettes = \"pal.bin\"\nc_header = \"gfx.h\"\n"
+                              "map = \"gfx.json\"\n" +
+                              sprite("tiles", c.picture, "kind = \"tiles\"\n");
+    for (const char* layer : c.layers) {
+      description += "[[tilemap]]\nname = \"" + std::string(layer) + "\"\nfile = \"" + c.map + "\"\nlayer = \"" +
+                     layer + "\"\ntarget = \"sprites\"\n";
+    }
+    box.write("game.toml", description);
+    const auto built = box.run("gfxbuild", {"game.toml"}, quiet());
+    ASSERT_EQ(built.status, 0) << c.map << ": " << built.err;
+    for (const char* layer : c.layers) {
+      const auto drawn = box.run("romview", {"gfx", "gfx.json", "--asset", layer, "-o", "layer.png"});
+      ASSERT_EQ(drawn.status, 0) << drawn.err;
+      std::vector<std::string> notes;
+      const auto got = kit::loadColourPicture(box.path("layer.png").string(), notes);
+      const auto tiled = kit::loadColourPicture((examples / (std::string(c.drawn) + "-" + layer + ".png")).string(), notes);
+      ASSERT_TRUE(got && tiled);
+      ASSERT_EQ(got->width, tiled->width) << c.map << " " << layer;
+      ASSERT_EQ(got->height, tiled->height) << c.map << " " << layer;
+      const auto five = [](std::uint8_t v) { return (v * 31 + 127) / 255; };
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < got->pixels.size(); i += 4) {
+        const bool shown = tiled->pixels[i + 3] >= 128;
+        wrong += shown != (got->pixels[i + 3] >= 128);
+        if (!shown) continue;
+        for (std::size_t k = 0; k < 3; ++k) wrong += five(tiled->pixels[i + k]) != five(got->pixels[i + k]);
+      }
+      EXPECT_EQ(wrong, 0u) << c.map << " " << layer;
+    }
+    if (std::string(c.map) != "island.tmx") continue;
+    EXPECT_NE(built.err.find("tilemap 'Ground': 4 rotated cells stored as 4 tiles of their own"), std::string::npos)
+        << built.err;
+    // The water: tiles 37 and 148, animated in 4 frames of 1000 ms, on
+    // 1,938 cells of the ground.
+    const Bytes header = box.read("gfx.h");
+    EXPECT_NE(std::string(header.begin(), header.end()).find("#define GFX_AUTOANIM_TICKS 59 "), std::string::npos);
+    std::size_t animated = 0;
+    const nlohmann::json map = mapOf(box);
+    for (const auto& m : map["tilemaps"]) {
+      if (m["name"] != "Ground") continue;
+      const auto& words = m["words"];
+      for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        const unsigned w1 = words[i + 1].get<unsigned>();
+        if ((w1 & 12) == 0) continue;
+        ++animated;
+        EXPECT_EQ(w1 & 12, 4u) << "the 2-bit flag";
+        EXPECT_EQ(words[i].get<unsigned>() % 4, 0u) << "a run from a multiple of 4";
+      }
+    }
+    EXPECT_EQ(animated, 1938u);
+  }
 }
 
 // make, given the rule --depfile writes, builds the set again when a
