@@ -228,12 +228,30 @@ run("--export-tileset", "json", source / "tiles-animated.tsx", source / "tiles-a
     '  <image source="hud.png" width="32" height="8"/>\n  <tile id="0">\n   <animation>\n'
     '    <frame tileid="0" duration="500"/>\n    <frame tileid="1" duration="500"/>\n'
     '    <frame tileid="2" duration="500"/>\n    <frame tileid="3" duration="500"/>\n   </animation>\n  </tile>\n'))
+# A fix map of 16x16 cells, each a block of 2 x 2 fix tiles, flipped and
+# rotated: its tileset hud16.png of 4 such tiles.
+(source / "hud16.png").write_bytes(png(64, 16, lambda x, y: (255, 255, 255) if (x % 16) < 3 and y < 2 else
+                                       ((60 * (x // 16)) % 256, 200, 20 * ((x % 16 + 5 * y) % 12))))
+BLOCKS = [1, 2 | H, 3 | V, 4 | D, 1 | D | H, 2 | D | V, 3 | H | V, 0, 4, 1,
+          2, 2, 3 | D | H | V, 4 | H, 0, 1 | V, 2 | D, 3, 4 | D | H, 1]
+(source / "hud-blocks.tmx").write_text("""<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="10" height="2" tilewidth="16" tileheight="16" infinite="0" nextlayerid="2" nextobjectid="1">
+ <tileset firstgid="1" name="hud16" tilewidth="16" tileheight="16" tilecount="4" columns="4">
+  <image source="hud16.png" width="64" height="16"/>
+ </tileset>
+ <layer id="1" name="hud" width="10" height="2">
+  <data encoding="csv">
+%s
+  </data>
+ </layer>
+</map>
+""" % ",\n".join(",".join(str(c) for c in BLOCKS[r * 10:(r + 1) * 10]) for r in range(2)))
 # A cell rotated by 120 degrees, which only a hexagonal map does.
 (source / "rotated120.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | 0x10000000), 1))
 for name in ("csv", "xml", "base64", "zlib", "gzip", "zstd", "infinite"):
     run("--export-map", "tmx", source / (name + ".tmx"), out / (name + ".tmx"))
 for name in ("csv", "json", "zstd", "infinite", "csv-tsj", "hud", "rotated", "hud-rotated", "rotated120", "animated",
-             "hud-animated"):
+             "hud-animated", "hud-blocks"):
     run("--export-map", "json", source / (name + ".tmx"), out / (name + ".tmj"))
 
 # The golden cases of gfxbuild that read these maps: each gets its map and
@@ -248,6 +266,7 @@ for case, (name, made, sources) in {
     "tilemap-rotated-fix": ("hud.tmj", "hud-rotated.tmj", ["hud.png"]),
     "tilemap-animated": ("level.tmj", "animated.tmj", ["tiles-animated.tsj", "water.png", "extra.png"]),
     "tilemap-animated-fix": ("hud.tmj", "hud-animated.tmj", ["hud.png"]),
+    "tilemap-blocks-fix": ("hud.tmj", "hud-blocks.tmj", ["hud16.png"]),
     "refuse-tilemap-tileset": ("level.tmj", "csv-tsj.tmj", LEVEL),
     "refuse-tilemap-screen": ("hud.tmj", "hud.tmj", ["hud.png"]),
 }.items():
