@@ -1,6 +1,7 @@
 // Writes the inputs of the whole-process benchmark into a directory:
 // usage: kit_bench_inputs DIR
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,5 +120,19 @@ int main(int argc, char** argv) {
   }
   if (!kitbench::writeBytes(dir + "/crowded16384.png", kitbench::crowdedTilesPng(16384))) std::exit(1);
   writeText(dir + "/crowded16384.toml", outputs + "[[sprite]]\nname = \"tiles\"\npicture = \"crowded16384.png\"\n");
+  // Sets of 1,000, 4,000 and 10,000 assets, a 16x16 picture each (16
+  // colours of one ramp): the time a set takes must grow with the count,
+  // not with its square.
+  for (const int count : {1000, 4000, 10000}) {
+    const std::string folder = "assets" + std::to_string(count);
+    std::filesystem::create_directories(dir + "/" + folder);
+    std::string description = outputs;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = folder + "/a" + std::to_string(i) + ".pcx";
+      writeFile(dir + "/" + name, testkit::makePcx16(16, 16, picture(16, 16, 16)));
+      description += "[[sprite]]\nname = \"a" + std::to_string(i) + "\"\npicture = \"" + name + "\"\n";
+    }
+    writeText(dir + "/" + folder + ".toml", description);
+  }
   return 0;
 }

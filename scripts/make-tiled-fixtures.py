@@ -162,19 +162,25 @@ def hud(width=45, turns=False):
             cells[width + x] = (1 + x % 4) | [0, H, V, H | V, D, D | H, D | V, D | H | V][(x // 4) % 8]
     if not turns:
         cells[width + 20] = 2
-    rows = ",\n".join(",".join(str(c) for c in cells[r * width:(r + 1) * width]) for r in range(3))
+    return fix_map(cells, width, 3, 8, "hud")
+
+
+# A fix map of one layer "hud", its tileset "NAME" of NAME.png (4 tiles of
+# side x side) embedded.
+def fix_map(cells, width, height, side, name):
+    rows = ",\n".join(",".join(str(c) for c in cells[r * width:(r + 1) * width]) for r in range(height))
     return """<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.8" orientation="orthogonal" renderorder="right-down" width="%d" height="3" tilewidth="8" tileheight="8" infinite="0" nextlayerid="2" nextobjectid="1">
- <tileset firstgid="1" name="hud" tilewidth="8" tileheight="8" tilecount="4" columns="4">
-  <image source="hud.png" width="32" height="8"/>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="%d" height="%d" tilewidth="%d" tileheight="%d" infinite="0" nextlayerid="2" nextobjectid="1">
+ <tileset firstgid="1" name="%s" tilewidth="%d" tileheight="%d" tilecount="4" columns="4">
+  <image source="%s.png" width="%d" height="%d"/>
  </tileset>
- <layer id="1" name="hud" width="%d" height="3">
+ <layer id="1" name="hud" width="%d" height="%d">
   <data encoding="csv">
 %s
   </data>
  </layer>
 </map>
-""" % (width, width, rows)
+""" % (width, height, side, side, name, side, side, name, 4 * side, side, width, height, rows)
 
 
 (source / "hud.png").write_bytes(png(32, 8, lambda x, y: (255, 255, 255) if (x % 8) < 2 and y < 1 else
@@ -234,18 +240,7 @@ run("--export-tileset", "json", source / "tiles-animated.tsx", source / "tiles-a
                                        ((60 * (x // 16)) % 256, 200, 20 * ((x % 16 + 5 * y) % 12))))
 BLOCKS = [1, 2 | H, 3 | V, 4 | D, 1 | D | H, 2 | D | V, 3 | H | V, 0, 4, 1,
           2, 2, 3 | D | H | V, 4 | H, 0, 1 | V, 2 | D, 3, 4 | D | H, 1]
-(source / "hud-blocks.tmx").write_text("""<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.8" orientation="orthogonal" renderorder="right-down" width="10" height="2" tilewidth="16" tileheight="16" infinite="0" nextlayerid="2" nextobjectid="1">
- <tileset firstgid="1" name="hud16" tilewidth="16" tileheight="16" tilecount="4" columns="4">
-  <image source="hud16.png" width="64" height="16"/>
- </tileset>
- <layer id="1" name="hud" width="10" height="2">
-  <data encoding="csv">
-%s
-  </data>
- </layer>
-</map>
-""" % ",\n".join(",".join(str(c) for c in BLOCKS[r * 10:(r + 1) * 10]) for r in range(2)))
+(source / "hud-blocks.tmx").write_text(fix_map(BLOCKS, 10, 2, 16, "hud16"))
 # A cell rotated by 120 degrees, which only a hexagonal map does.
 (source / "rotated120.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | 0x10000000), 1))
 for name in ("csv", "xml", "base64", "zlib", "gzip", "zstd", "infinite"):
