@@ -422,7 +422,7 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
         const std::int64_t ticks = videoFramesOf(a.frames[0].durationMs);
         if (!animations.autoAnimationTicks) {
           animations.autoAnimationTicks = ticks;
-          ticksFrom = tile + "'s " + std::to_string(a.frames[0].durationMs) + " ms";
+          ticksFrom = tile + ", " + std::to_string(a.frames[0].durationMs) + " ms a frame";
         } else if (*animations.autoAnimationTicks != ticks) {
           notes.push_back(m.label + ": " + tile + " animates every " + std::to_string(a.frames[0].durationMs) +
                           " ms, and the hardware has one speed for every auto-animation: it steps every " +

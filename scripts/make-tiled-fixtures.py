@@ -195,7 +195,8 @@ ROTATED[15:20] = [3, 4 | D, 5 | D | H, 6 | H, 7 | D | H | V]
 (source / "rotated.tmx").write_text(finite("csv", "tiles.tsj", ROTATED))
 (source / "hud-rotated.tmx").write_text(hud(40, True))
 # Tiles that Tiled animates: tile 0 in 4 frames of 250 ms (the hardware's
-# auto-animation), tile 5 in 3 frames (a table for the game); on the fix
+# auto-animation), tile 7 in 4 of 500 ms (the same, at the one speed the
+# hardware has, with a note), tile 5 in 3 frames (a table for the game); on the fix
 # layer, tile 0 of the status bar's in 4 frames (a table: the fix layer has
 # no auto-animation).
 ANIMATIONS = """ <tile id="0">
@@ -213,6 +214,14 @@ ANIMATIONS = """ <tile id="0">
    <frame tileid="3" duration="100"/>
   </animation>
  </tile>
+ <tile id="7">
+  <animation>
+   <frame tileid="7" duration="500"/>
+   <frame tileid="5" duration="500"/>
+   <frame tileid="3" duration="500"/>
+   <frame tileid="1" duration="500"/>
+  </animation>
+ </tile>
 """
 # Water: 8 tiles of one set of 6 colours (so that a tile's frames share a
 # palette, as an auto-animation's phases must), a wave moving from tile to
@@ -223,7 +232,7 @@ WATER = [(255, 255, 255), (16, 40, 120), (24, 72, 168), (40, 112, 200), (96, 160
 (source / "tiles-animated.tsx").write_text(
     tsx.replace("</tileset>", ANIMATIONS + "</tileset>").replace('name="tiles"', 'name="water"')
     .replace("tiles.png", "water.png"))
-ANIMATED = [1, 1 | H, 6, 2, 0,
+ANIMATED = [1, 1 | H, 6, 2, 8,
             1 | V, 3, 6 | H, 1, 9,
             0, 0, 0, 0, 0,
             1, 1, 1, 1, 6]

@@ -16,7 +16,7 @@ static const uint16_t gfx_palettes[2][16] = {
 
 /* sprite tileset water: source/water.png; each tile's word pair, row by row */
 #define WATER_FIRST_TILE 0  /* the lowest tile it added */
-#define WATER_TILE_COUNT 12  /* tiles it added to the sprite ROM */
+#define WATER_TILE_COUNT 16  /* tiles it added to the sprite ROM */
 #define WATER_FRAME_COUNT 8  /* frames in the map */
 #define WATER_WIDTH 1  /* strips per frame */
 #define WATER_HEIGHT 1  /* tiles per strip */
@@ -38,14 +38,14 @@ static const uint16_t water_tiles[8][2] = {
 };
 
 /* sprite tileset extra: source/extra.png; each tile's word pair, row by row */
-#define EXTRA_FIRST_TILE 12  /* the lowest tile it added */
+#define EXTRA_FIRST_TILE 16  /* the lowest tile it added */
 #define EXTRA_TILE_COUNT 2  /* tiles it added to the sprite ROM */
 #define EXTRA_FRAME_COUNT 2  /* frames in the map */
 #define EXTRA_WIDTH 1  /* strips per frame */
 #define EXTRA_HEIGHT 1  /* tiles per strip */
 static const uint16_t extra_tiles[2][2] = {
-  {0x000C, 0x0000},
-  {0x000D, 0x0100},
+  {0x0010, 0x0000},
+  {0x0011, 0x0100},
 };
 
 /* tilemap level: level.tmj, layer 'ground'; sprite strips: a word pair per cell, column by column, each from the top */
@@ -57,6 +57,6 @@ static const uint16_t level_words[40] = {
   0x0008, 0x0005, 0x0002, 0x0000, 0x00FF, 0x0000, 0x0008, 0x0004,
   0x0005, 0x0000, 0x0005, 0x0001, 0x00FF, 0x0000, 0x0008, 0x0004,
   0x0001, 0x0000, 0x0008, 0x0004, 0x00FF, 0x0000, 0x0008, 0x0004,
-  0x00FF, 0x0000, 0x000C, 0x0000, 0x00FF, 0x0000, 0x0005, 0x0000};
+  0x000C, 0x0004, 0x0010, 0x0000, 0x00FF, 0x0000, 0x0005, 0x0000};
 
 #endif
