@@ -2,10 +2,10 @@
 // no import library for it, so its one entry point is looked up at run time.
 #include <windows.h>
 #include <objbase.h>
-#include <shlwapi.h>
 #include <xmllite.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/system_xml.h"
@@ -46,9 +46,21 @@ std::string readSystemXml(std::string_view source, XmlElement& root) {
   }();
   if (create == nullptr) return "the system's XML reader (xmllite.dll) is missing";
   if (source.size() > 0x7fffffff) return "too large";
-  Released<IStream> stream{SHCreateMemStream(reinterpret_cast<const BYTE*>(source.data()),
-                                             static_cast<UINT>(source.size()))};
-  if (stream.p == nullptr) return "not enough memory";
+  // The text as a stream in memory of its own, which the stream frees.
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, source.size() == 0 ? 1 : source.size());
+  if (memory == nullptr) return "not enough memory";
+  if (void* at = GlobalLock(memory)) {
+    std::memcpy(at, source.data(), source.size());
+    GlobalUnlock(memory);
+  }
+  Released<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream.p))) {
+    GlobalFree(memory);
+    return "not enough memory";
+  }
+  ULARGE_INTEGER size;
+  size.QuadPart = source.size();
+  stream.p->SetSize(size);
   Released<IXmlReader> reader;
   if (FAILED(create(ReaderInterface, reinterpret_cast<void**>(&reader.p), nullptr))) {
     return "the system's XML reader does not start";
