@@ -153,7 +153,8 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
   const std::int32_t per = out.blockWidth * out.blockHeight;
   const std::int64_t tiles = std::int64_t{layer->width} * out.blockWidth * std::int64_t{layer->height} * out.blockHeight;
   if (tiles > std::int64_t{1} << 26) {
-    throw Refusal{out.label + ": the layer covers " + std::to_string(tiles) + " of the hardware's tiles, more than the kit holds"};
+    throw Refusal{out.label + ": the layer covers " + std::to_string(tiles) +
+                  " of the hardware's tiles, more than the kit holds"};
   }
   // Every tile of an entry's block, as the set's units.
   const auto units = [&](std::uint32_t entry) {
@@ -179,8 +180,13 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
     const TiledTileset* t = tilesetOf(map, gid);
     if (t == nullptr) throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(gid) + " is of no tileset"};
     const std::uint32_t local = gid - t->firstGid;
-    if (std::uint64_t{local} * static_cast<std::uint64_t>(per) > UINT32_MAX) {
-      throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(local) + " of tileset '" + t->name +
+    // A tile's block as the set's units must be numbered in 32 bits.
+    std::uint32_t last = local;
+    if (const auto animated = t->animations.find(local); animated != t->animations.end()) {
+      for (const TiledFrame& f : animated->second) last = std::max(last, f.tile);
+    }
+    if ((std::uint64_t{last} + 1) * static_cast<std::uint64_t>(per) > UINT32_MAX) {
+      throw Refusal{out.label + ": " + cellName(x, y) + ": tile " + std::to_string(last) + " of tileset '" + t->name +
                     "' is beyond what the kit holds"};
     }
     if (t->image.empty()) {
@@ -281,6 +287,15 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
   std::vector<TileMapWords> out;
   std::string ticksFrom;  // what the auto-animation's step was taken from
   std::set<std::pair<std::size_t, std::uint32_t>> tabled;
+  // Each asset's tiles stored turned, by unit and turn, looked up for every cell.
+  std::map<const AssetMap*, std::map<std::pair<std::uint32_t, std::uint8_t>, MapEntry>> turned;
+  const auto turnedOf = [&](const AssetMap& asset) -> const std::map<std::pair<std::uint32_t, std::uint8_t>, MapEntry>& {
+    auto [at, added] = turned.try_emplace(&asset);
+    if (added) {
+      for (const MirroredEntry& m : asset.mirrored) at->second[{m.unit, m.flips}] = m.entry;
+    }
+    return at->second;
+  };
   for (const LoadedTileMap& m : maps) {
     const TileMapDescription& given = *m.description;
     const LayerRules& rules = layerRules(given.target);
@@ -355,9 +370,8 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
             }
             e = run->entry;
           } else if (turned) {
-            for (const MirroredEntry& mirrored : asset.mirrored) {
-              if (mirrored.unit == unit && mirrored.flips == c.turn) e = mirrored.entry;
-            }
+            const auto& byTurn = turnedOf(asset);
+            if (const auto found = byTurn.find({unit, c.turn}); found != byTurn.end()) e = found->second;
             tileAt(dx, dy) = e;
             continue;
           } else {
