@@ -1022,9 +1022,9 @@ TEST(Gfxbuild, CdSpriteFilesSplitAtOneMebibyte) {
   EXPECT_EQ(map["roms"][1]["first_tile"], 8192);
   EXPECT_EQ(map["roms"][1]["tiles"], 49);
   // Drawn back from the two files: the picture.
+  if (!kit::pngSupported()) return;  // romview writes PNG pictures only
   const auto drawn = box.run("romview", {"gfx", "out/gfx.json", "-o", "back.png"}, quiet());
   ASSERT_EQ(drawn.status, 0) << drawn.err;
-  if (!kit::pngSupported()) return;
   std::vector<std::string> notes;
   const kit::Result<kit::ColourPicture> back = kit::loadColourPicture(box.path("back.png").string(), notes);
   ASSERT_TRUE(back) << back.reason();
@@ -1126,9 +1126,9 @@ TEST(Gfxbuild, TakesFramesTagsAndSlicesFromAnAsepriteFile) {
   }
   // Drawn back: hero's frames are the strip of the file's six canvases;
   // ghost drew the hidden guides alone, opaque white all over.
-  const auto drawn = box.run("romview", {"gfx", "gfx.json", "--asset", "ghost", "-o", "ghost.png"});
-  ASSERT_EQ(drawn.status, 0) << drawn.err;
   if (kit::pngSupported()) {
+    const auto drawn = box.run("romview", {"gfx", "gfx.json", "--asset", "ghost", "-o", "ghost.png"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
     std::vector<std::string> notes;
     const auto ghost = kit::loadColourPicture(box.path("ghost.png").string(), notes);
     ASSERT_TRUE(ghost);
@@ -1209,9 +1209,10 @@ TEST(Gfxbuild, WritesAViewerCartridgeForMame) {
   ASSERT_EQ(map["viewer"]["pages"].size(), 3u);  // the hero's frames, the font's cells, the palettes
   EXPECT_EQ(map["viewer"]["pages"][0][0], nlohmann::json::parse(R"({"text": "1/3 HERO FRAMES 0-1", "x": 0, "y": 8})"));
 
+  if (!kit::pngSupported()) return;  // romview writes PNG pictures only
   const auto drawn = box.run("romview", {"viewer", "view", "--page", "1", "--frame", "30", "-o", "page.png"}, quiet());
   ASSERT_EQ(drawn.status, 0) << drawn.err;
-  if (kit::pngSupported()) {
+  {
     std::vector<std::string> notes;
     const kit::Result<kit::ColourPicture> page = kit::loadColourPicture(box.path("page.png").string(), notes);
     ASSERT_TRUE(page) << page.reason();
@@ -1305,6 +1306,7 @@ TEST(Gfxbuild, ANeoFileSplitsBackIntoTheRomSet) {
   same(c1, box.read("out/roms/puzzledp/202-c1.c1"), "the sprite tiles' bitplanes 0-1");
   same(c2, box.read("out/roms/puzzledp/202-c2.c2"), "the sprite tiles' bitplanes 2-3");
 
+  if (!kit::pngSupported()) return;  // romview writes PNG pictures only
   const auto listed = box.run("romview", {"neo", "out/game.neo", "-o", "tiles.png", "--count", "8"}, quiet());
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out.substr(0, listed.out.find('\n')),
