@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
   }
   if (!kitbench::writeBytes(dir + "/crowded16384.png", kitbench::crowdedTilesPng(16384))) std::exit(1);
   writeText(dir + "/crowded16384.toml", outputs + "[[sprite]]\nname = \"tiles\"\npicture = \"crowded16384.png\"\n");
-  // Sets of 1,000, 4,000 and 10,000 assets, a 16x16 picture each (16
+  // Sets of 1,000, 10,000 and 20,000 assets, a 16x16 picture each (16
   // colours of one ramp): the time a set takes must grow with the count,
   // not with its square.
-  for (const int count : {1000, 4000, 10000}) {
+  for (const int count : {1000, 10000, 20000}) {
     const std::string folder = "assets" + std::to_string(count);
     std::filesystem::create_directories(dir + "/" + folder);
     std::string description = outputs;

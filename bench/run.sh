@@ -90,7 +90,7 @@ compare "gfxbuild, 4096 colour tiles" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/g
   "$bin/gfxbuild colour4096.toml >/dev/null" "$bench/kit_decode_pictures colour4096.png" read "2x read, ~50 ms"
 compare "gfxbuild, 16384 colour tiles" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
   "$bin/gfxbuild colour16384.toml >/dev/null" "$bench/kit_decode_pictures colour16384.png" read "2x read"
-for count in 1000 4000 10000; do
+for count in 1000 10000 20000; do
   compare "gfxbuild, $count assets of 16x16" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
     "$bin/gfxbuild assets$count.toml >/dev/null 2>&1" "cat assets$count/*.pcx >cat.out" cat "linear in the count"
 done

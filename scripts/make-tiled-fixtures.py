@@ -250,12 +250,39 @@ run("--export-tileset", "json", source / "tiles-animated.tsx", source / "tiles-a
 BLOCKS = [1, 2 | H, 3 | V, 4 | D, 1 | D | H, 2 | D | V, 3 | H | V, 0, 4, 1,
           2, 2, 3 | D | H | V, 4 | H, 0, 1 | V, 2 | D, 3, 4 | D | H, 1]
 (source / "hud-blocks.tmx").write_text(fix_map(BLOCKS, 10, 2, 16, "hud16"))
+# Sprite maps of 32x32 and 48x48 cells, each a block of 2 x 2 (3 x 3) tiles,
+# flipped and rotated: tilesets of 4 such tiles in the water's colours, a
+# pattern that repeats nowhere within a tile, a mark in its top left corner.
+def blocks(side, name):
+    (source / (name + ".png")).write_bytes(png(4 * side, side, lambda x, y: WATER[0] if x % side < 3 and y < 2 else
+                                               WATER[1 + ((x % side) ** 2 + 5 * y * y // 3 + 11 * (x // side)) // 6 % 5]))
+    cells = [1, 2 | H, 3 | V, 4 | H | V, 1 | D, 2 | D | H,
+             3 | D | V, 4 | D | H | V, 0, 2, 2 | D, 1 | H]
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="6" height="2" tilewidth="%d" tileheight="%d" infinite="0" nextlayerid="2" nextobjectid="1">
+ <tileset firstgid="1" name="%s" tilewidth="%d" tileheight="%d" tilecount="4" columns="4">
+  <image source="%s.png" width="%d" height="%d"/>
+ </tileset>
+ <layer id="1" name="ground" width="6" height="2">
+  <data encoding="csv">
+%s
+  </data>
+ </layer>
+</map>
+""" % (side, side, name, side, side, name, 4 * side, side,
+       ",\n".join(",".join(str(c) for c in cells[r * 6:(r + 1) * 6]) for r in range(2)))
+
+
+(source / "blocks32.tmx").write_text(blocks(32, "blocks32"))
+(source / "blocks48.tmx").write_text(blocks(48, "blocks48"))
+# A map of 24x24 cells: not a block of whole 16x16 tiles.
+(source / "tiles24.tmx").write_text(blocks(24, "tiles24"))
 # A cell rotated by 120 degrees, which only a hexagonal map does.
 (source / "rotated120.tmx").write_text(finite("csv", "tiles.tsj").replace("%d," % (5 | H), "%d," % (5 | 0x10000000), 1))
 for name in ("csv", "xml", "base64", "zlib", "gzip", "zstd", "infinite"):
     run("--export-map", "tmx", source / (name + ".tmx"), out / (name + ".tmx"))
 for name in ("csv", "json", "zstd", "infinite", "csv-tsj", "hud", "rotated", "hud-rotated", "rotated120", "animated",
-             "hud-animated", "hud-blocks"):
+             "hud-animated", "hud-blocks", "blocks32", "blocks48", "tiles24"):
     run("--export-map", "json", source / (name + ".tmx"), out / (name + ".tmj"))
 
 # The golden cases of gfxbuild that read these maps: each gets its map and
@@ -271,6 +298,9 @@ for case, (name, made, sources) in {
     "tilemap-animated": ("level.tmj", "animated.tmj", ["tiles-animated.tsj", "water.png", "extra.png"]),
     "tilemap-animated-fix": ("hud.tmj", "hud-animated.tmj", ["hud.png"]),
     "tilemap-blocks-fix": ("hud.tmj", "hud-blocks.tmj", ["hud16.png"]),
+    "tilemap-blocks-32": ("level.tmj", "blocks32.tmj", ["blocks32.png"]),
+    "tilemap-blocks-48": ("level.tmj", "blocks48.tmj", ["blocks48.png"]),
+    "refuse-tilemap-grid": ("level.tmj", "tiles24.tmj", ["tiles24.png"]),
     "refuse-tilemap-tileset": ("level.tmj", "csv-tsj.tmj", LEVEL),
     "refuse-tilemap-screen": ("hud.tmj", "hud.tmj", ["hud.png"]),
 }.items():
