@@ -19,7 +19,10 @@ for name in pcx png aseprite palette tiled map fixtiles sprites gfxset neo; do
   if [ "$name" = aseprite ]; then cp "$root"/tests/fixtures/aseprite/*.aseprite "$corpus/"; fi
   # GIMP's own palette seeds the palette reader, read as a .gpl (its first byte picks the name).
   # The editor's own maps seed the Tiled reader.
-  if [ "$name" = tiled ]; then cp "$root"/tests/fixtures/tiled/*.tm? "$root"/tests/fixtures/tiled/source/tiles.ts? "$corpus/"; fi
+  if [ "$name" = tiled ]; then
+    cp "$root"/tests/fixtures/tiled/*.tm? "$root"/tests/fixtures/tiled/source/tiles*.ts? \
+      "$root"/tests/fixtures/tiled-examples/*.tm* "$root"/tests/fixtures/tiled-examples/*.tsx "$corpus/"
+  fi
   if [ "$name" = palette ]; then { printf '\0'; cat "$root"/tests/fixtures/palettes/hero_gimp.gpl; } >"$corpus/hero_gimp"; fi
   seeds="$root/fuzz/corpus/$name"
   [ -d "$seeds" ] || seeds=""
