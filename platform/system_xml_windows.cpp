@@ -1,4 +1,4 @@
-// XML through XmlLite, the reader every Windows since XP carries. MinGW has
+// XML through XmlLite, the reader every Windows since Vista carries. MinGW has
 // no import library for it, so its one entry point is looked up at run time.
 #include <windows.h>
 #include <objbase.h>
@@ -39,7 +39,8 @@ struct Released {
 
 std::string readSystemXml(std::string_view source, XmlElement& root) {
   static const CreateReader create = [] {
-    const HMODULE xmllite = LoadLibraryW(L"xmllite.dll");
+    // From the system's folder only, never from beside the program.
+    const HMODULE xmllite = LoadLibraryExW(L"xmllite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return xmllite == nullptr ? nullptr
                               : reinterpret_cast<CreateReader>(reinterpret_cast<void*>(
                                     GetProcAddress(xmllite, "CreateXmlReader")));
