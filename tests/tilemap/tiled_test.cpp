@@ -202,6 +202,33 @@ TEST(TiledMap, RefusesWhatItCannotRead) {
                               : "this build reads no XML: save the map as JSON (.tmj) in Tiled");
 }
 
+// A map saved compressed with gzip (.tmx.gz, as Tiled's own examples are)
+// reads as its text does; damaged or packed twice, it is refused.
+TEST(TiledMap, AMapCompressedWithGzipIsItsText) {
+  const std::string text = jsonMap(R"({"type":"tilelayer","name":"g","width":2,"height":2,"data":[1,2,3,4]})");
+  const auto gzip = [](const std::vector<std::uint8_t>& plain) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(plain.size())) + 32);
+    z.next_in = const_cast<Bytef*>(plain.data());
+    z.avail_in = static_cast<uInt>(plain.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+  };
+  const std::vector<std::uint8_t> packed = gzip(std::vector<std::uint8_t>(text.begin(), text.end()));
+  const auto none = [](const std::string&) -> kit::Result<kit::Bytes> { return kit::Failure{"none"}; };
+  const kit::Result<kit::TiledMap> map = kit::parseTiledMap(packed, none);
+  ASSERT_TRUE(map) << map.reason();
+  EXPECT_EQ(map->layers[0].cells, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  const std::vector<std::uint8_t> cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2));
+  EXPECT_EQ(kit::parseTiledMap(cut, none).reason(), "a map compressed with gzip: its gzip compression is damaged");
+  EXPECT_EQ(kit::parseTiledMap(gzip(packed), none).reason(), "compressed twice with gzip");
+}
+
 // Tiled 1.9 calls an object's type its class.
 TEST(TiledMap, AnObjectsClassIsItsType) {
   const auto map = parse(jsonMap(R"({"type":"objectgroup","name":"o","objects":[{"name":"a","class":"enemy",)"
