@@ -862,6 +862,46 @@ TEST(Gfxbuild, ATileMapDrawsBackAsTheEditorShowsIt) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// What a tile map asks that the hardware cannot show is refused, naming the
+// cell: a block that is not square rotated, and an auto-animated tile
+// rotated (its phases are one run of tiles, turned by no flip bit).
+TEST(Gfxbuild, TileMapsRefuseTurnsTheHardwareCannotShow) {
+  Sandbox box;
+  // Tiles of 32x16 (two tiles across), and tiles of 16x16 of which tile 0
+  // animates in 4 frames of one duration.
+  box.write("wide.pcx", tileRow({Bytes(256, 1), Bytes(256, 2), Bytes(256, 3), Bytes(256, 4)}, 16));
+  const auto map = [](int width, const std::string& tileset, std::uint32_t cell) {
+    return R"({"orientation":"orthogonal","width":1,"height":1,"tilewidth":)" + std::to_string(width) +
+           R"(,"tileheight":16,"tilesets":[)" + tileset + R"(],"layers":[{"type":"tilelayer","name":"g","width":1,)"
+           R"("height":1,"data":[)" + std::to_string(cell) + "]}]}";
+  };
+  const std::string wide = R"({"firstgid":1,"name":"t","image":"wide.pcx","tilewidth":32,"tileheight":16,)"
+                           R"("tilecount":2,"columns":2})";
+  const std::string animated = R"({"firstgid":1,"name":"t","image":"wide.pcx","tilewidth":16,"tileheight":16,)"
+                               R"("tilecount":4,"columns":4,"tiles":[{"id":0,"animation":[{"tileid":0,"duration":100},)"
+                               R"({"tileid":1,"duration":100},{"tileid":2,"duration":100},{"tileid":3,"duration":100}]}]})";
+  const std::uint32_t rotated = 0x20000000u | 1;
+  const struct {
+    std::string map, reason;
+  } cases[] = {
+      {map(32, wide, rotated),
+       "gfxbuild: game.toml:14: tilemap 'level': cell (0, 0) is rotated, and its cells are 32 x 16 pixels: only a "
+       "square block turns\n"},
+      {map(16, animated, rotated),
+       "gfxbuild: game.toml:14: tilemap 'level': cell (0, 0) shows tile 0 of tileset 't', which animates, rotated; "
+       "the hardware animates tiles but cannot rotate them\n"},
+  };
+  for (const auto& c : cases) {
+    box.write("level.tmj", c.map);
+    box.write("game.toml", Outputs + sprite("tiles", "wide.pcx", "kind = \"tiles\"\n") +
+                               "[[tilemap]]\nname = \"level\"\nfile = \"level.tmj\"\nlayer = \"g\"\ntarget = \"sprites\"\n");
+    const auto refused = box.run("gfxbuild", {"game.toml"});
+    EXPECT_EQ(refused.status, 1) << c.map;
+    EXPECT_EQ(refused.err, c.reason);
+    EXPECT_EQ(box.namesBut({"wide.pcx", "game.toml", "level.tmj"}), std::vector<std::string>{});
+  }
+}
+
 // The Tiled editor's own examples, in XML as Tiled saved them (one of them
 // compressed, .tmx.gz), each layer built and drawn back by romview equal to
 // the layer as Tiled's own renderer drew it (tmxrasterizer, in
