@@ -90,24 +90,14 @@ UnitColours measure(const SourceAsset& asset, const Unit& unit) {
   const std::size_t width = static_cast<std::size_t>(p.width);
   UnitColours out;
   if (p.indexed) {
-    int bank = -1, bankColour = 0;
-    for (const TileAt& at : unit.tiles) {
-      for (int y = 0; y < side; ++y) {
-        const std::uint8_t* row = &p.pixels[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
-        for (int x = 0; x < side; ++x) {
-          const int index = row[x];
-          if (index % 16 == 0) continue;
-          if (bank >= 0 && index / 16 != bank) {
-            throw Refusal{tileName(asset, unit) + " mixes palette banks " + std::to_string(bank) + " and " +
-                          std::to_string(index / 16) + " (colours " + std::to_string(bankColour) + " and " +
-                          std::to_string(index) + "); with colours = \"indices\" a tile uses one bank of 16 colours "
-                          "(leave colours out to build the picture by its colours)"};
-          }
-          bank = index / 16;
-          bankColour = index;
-        }
-      }
+    const UnitBank b = unitBank(asset, unit);
+    if (b.mixed) {
+      throw Refusal{tileName(asset, unit) + " mixes palette banks " + std::to_string(b.bank) + " and " +
+                    std::to_string(b.other / 16) + " (colours " + std::to_string(b.colour) + " and " +
+                    std::to_string(b.other) + "); with colours = \"indices\" a tile uses one bank of 16 colours "
+                    "(leave colours out to build the picture by its colours)"};
     }
+    const int bank = b.bank;
     out.blank = bank < 0;
     if (!out.blank) {
       PaletteWords palette{};

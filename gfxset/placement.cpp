@@ -216,14 +216,7 @@ class Placer {
       out_.counts.tiles += unit.tiles.size();
       bool blank = colours_[u].blank;
       if (phases != 0) {
-        // Each phase at its place in an aligned run, blank or not.
-        entry.tile = numbers_.aligned(static_cast<std::uint32_t>(phases), holder);
-        if (entry.tile == rules_.tileNumbers) full(a);
-        for (int k = 0; k < phases; ++k) {
-          colourNumbers(a, unit.tiles[static_cast<std::size_t>(k)], paletteOf(u), block_.data());
-          out_.tiles.put(entry.tile + static_cast<std::uint32_t>(k), block_.data(), !isBlank(block_.data(), bytes_));
-          added.push_back(entry.tile + static_cast<std::uint32_t>(k));
-        }
+        storeRun(a, u, holder, entry, added);
       } else {
         store(a, u, given.firstTile ? std::optional<std::size_t>(n) : std::nullopt, dedupe, holder, entry, blank,
               added);
@@ -244,22 +237,15 @@ class Placer {
       out_.tilesUsed = std::max(out_.tilesUsed, entry.tile + 1);
       map.mirrored.push_back({a.mirrors[m].first, a.mirrors[m].second, entry});
     }
-    // The tile maps' auto-animations: each phase at its place in an aligned run.
+    // The tile maps' auto-animations.
     for (std::size_t m = 0; m < a.animated.size(); ++m) {
       const std::size_t u = a.firstAnimated + m;
-      const Unit& unit = sources_.units[u];
-      const auto phases = static_cast<std::uint32_t>(unit.tiles.size());
+      const auto phases = static_cast<std::uint32_t>(sources_.units[u].tiles.size());
       MapEntry entry;
       entry.palette = static_cast<std::uint8_t>(colours_[u].blank ? 0 : palettes_.paletteOf[u]);
       entry.autoAnimation = static_cast<int>(phases);
-      entry.tile = numbers_.aligned(phases, holder);
-      if (entry.tile == rules_.tileNumbers) full(a);
       out_.counts.tiles += phases;
-      for (std::uint32_t k = 0; k < phases; ++k) {
-        colourNumbers(a, unit.tiles[k], paletteOf(u), block_.data());
-        out_.tiles.put(entry.tile + k, block_.data(), !isBlank(block_.data(), bytes_));
-        added.push_back(entry.tile + k);
-      }
+      storeRun(a, u, holder, entry, added);
       if (!colours_[u].blank) palettes.insert(entry.palette);
       out_.tilesUsed = std::max(out_.tilesUsed, entry.tile + phases);
       map.animated.push_back({a.animated[m], entry});
@@ -267,6 +253,21 @@ class Placer {
     if (!added.empty()) summary.firstTile = *std::min_element(added.begin(), added.end());
     summary.tileCount = static_cast<std::uint32_t>(added.size());
     summary.palettes.assign(palettes.begin(), palettes.end());
+  }
+
+  // Stores an auto-animated unit: each phase at its place in an aligned run
+  // of tiles, blank or not; the run's first is the entry's tile.
+  void storeRun(const SourceAsset& a, std::size_t u, std::uint32_t holder, MapEntry& entry,
+                std::vector<std::uint32_t>& added) {
+    const Unit& unit = sources_.units[u];
+    const auto phases = static_cast<std::uint32_t>(unit.tiles.size());
+    entry.tile = numbers_.aligned(phases, holder);
+    if (entry.tile == rules_.tileNumbers) full(a);
+    for (std::uint32_t k = 0; k < phases; ++k) {
+      colourNumbers(a, unit.tiles[k], paletteOf(u), block_.data());
+      out_.tiles.put(entry.tile + k, block_.data(), !isBlank(block_.data(), bytes_));
+      added.push_back(entry.tile + k);
+    }
   }
 
   // Stores one tile of a unit (not auto-animated), mirrored as the unit

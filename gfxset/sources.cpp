@@ -402,34 +402,6 @@ SourceAsset load(const SetDescription& d, const AssetDescription& given, std::op
   return a;
 }
 
-// The first tile of an asset's that mixes banks of 16 of an indexed
-// picture's palette: its place and two colours of different banks.
-struct MixedBanks {
-  TileAt at;
-  int first = 0, other = 0;
-};
-std::optional<MixedBanks> firstMixedBanks(const SourceAsset& a, std::span<const Unit> units) {
-  const ColourPicture& p = a.picture;
-  const int side = a.rules->side;
-  const std::size_t width = static_cast<std::size_t>(p.width);
-  for (const Unit& unit : units) {
-    for (const TileAt& at : unit.tiles) {
-      int bank = -1, colour = 0;
-      for (int y = 0; y < side; ++y) {
-        const std::uint8_t* row = &p.pixels[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
-        for (int x = 0; x < side; ++x) {
-          const int index = row[x];
-          if (index % 16 == 0) continue;
-          if (bank >= 0 && index / 16 != bank) return MixedBanks{at, colour, index};
-          bank = index / 16;
-          colour = index;
-        }
-      }
-    }
-  }
-  return std::nullopt;
-}
-
 // An indexed picture built by its colours: each pixel the colour word of its
 // palette entry; index 0, the entries the file makes see-through (alpha
 // under 128) and the colour key transparent.
@@ -452,12 +424,18 @@ void chooseColours(SourceAsset& a, std::span<const Unit> units, std::optional<Co
   if (!a.picture.indexed || given.colours == IndexedColours::Indices) return;
   if (given.colours == IndexedColours::Auto) {
     if (!given.palette.empty()) return;
-    const std::optional<MixedBanks> mixed = firstMixedBanks(a, units);
+    std::optional<UnitBank> mixed;
+    for (const Unit& unit : units) {
+      if (UnitBank b = unitBank(a, unit); b.mixed) {
+        mixed = b;
+        break;
+      }
+    }
     if (!mixed) return;
     const TileAt at{a.origin.x + mixed->at.x, a.origin.y + mixed->at.y};
     notes.push_back(a.label + ": the tile at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of '" +
-                    given.picture + "' mixes palette banks " + std::to_string(mixed->first / 16) + " and " +
-                    std::to_string(mixed->other / 16) + " (colours " + std::to_string(mixed->first) + " and " +
+                    given.picture + "' mixes palette banks " + std::to_string(mixed->colour / 16) + " and " +
+                    std::to_string(mixed->other / 16) + " (colours " + std::to_string(mixed->colour) + " and " +
                     std::to_string(mixed->other) +
                     "), so the picture is built by its colours, index 0 transparent (colours = \"indices\" keeps "
                     "its banks)");
@@ -466,6 +444,31 @@ void chooseColours(SourceAsset& a, std::span<const Unit> units, std::optional<Co
 }
 
 }  // namespace
+
+UnitBank unitBank(const SourceAsset& a, const Unit& unit) {
+  const ColourPicture& p = a.picture;
+  const int side = a.rules->side;
+  const std::size_t width = static_cast<std::size_t>(p.width);
+  UnitBank out;
+  for (const TileAt& at : unit.tiles) {
+    for (int y = 0; y < side; ++y) {
+      const std::uint8_t* row = &p.pixels[static_cast<std::size_t>(at.y + y) * width + static_cast<std::size_t>(at.x)];
+      for (int x = 0; x < side; ++x) {
+        const int index = row[x];
+        if (index % 16 == 0) continue;
+        if (out.bank >= 0 && index / 16 != out.bank) {
+          out.mixed = true;
+          out.other = index;
+          out.at = at;
+          return out;
+        }
+        out.bank = index / 16;
+        out.colour = index;
+      }
+    }
+  }
+  return out;
+}
 
 const std::vector<std::pair<std::uint32_t, std::uint8_t>> NoMirrors;
 

@@ -82,6 +82,18 @@ struct SourceExtras {
   std::vector<std::optional<ColourWord>> keys;
 };
 
+// The bank of 16 of an indexed picture's palette that a unit's pixels keep
+// to (every phase of it: they share a palette), -1 when all are
+// transparent; or, where they mix banks, the tile where they first do and
+// two colours of different banks (`colour`, of `bank`, and `other`).
+struct UnitBank {
+  int bank = -1, colour = 0;
+  bool mixed = false;
+  int other = 0;
+  TileAt at;
+};
+UnitBank unitBank(const SourceAsset& asset, const Unit& unit);
+
 // Reads every asset's picture and cuts it into units: frames (or cells) row
 // by row; a frame's tiles strip by strip (each top to bottom), a cell's row
 // by row; an auto-animation's frames as the phases of one frame.

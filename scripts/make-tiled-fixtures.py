@@ -162,25 +162,25 @@ def hud(width=45, turns=False):
             cells[width + x] = (1 + x % 4) | [0, H, V, H | V, D, D | H, D | V, D | H | V][(x // 4) % 8]
     if not turns:
         cells[width + 20] = 2
-    return fix_map(cells, width, 3, 8, "hud")
+    return one_layer_map(cells, width, 3, 8, "hud")
 
 
-# A fix map of one layer "hud", its tileset "NAME" of NAME.png (4 tiles of
+# A map of one layer (of LAYER), its tileset "NAME" of NAME.png (4 tiles of
 # side x side) embedded.
-def fix_map(cells, width, height, side, name):
+def one_layer_map(cells, width, height, side, name, layer="hud"):
     rows = ",\n".join(",".join(str(c) for c in cells[r * width:(r + 1) * width]) for r in range(height))
     return """<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.8" orientation="orthogonal" renderorder="right-down" width="%d" height="%d" tilewidth="%d" tileheight="%d" infinite="0" nextlayerid="2" nextobjectid="1">
  <tileset firstgid="1" name="%s" tilewidth="%d" tileheight="%d" tilecount="4" columns="4">
   <image source="%s.png" width="%d" height="%d"/>
  </tileset>
- <layer id="1" name="hud" width="%d" height="%d">
+ <layer id="1" name="%s" width="%d" height="%d">
   <data encoding="csv">
 %s
   </data>
  </layer>
 </map>
-""" % (width, height, side, side, name, side, side, name, 4 * side, side, width, height, rows)
+""" % (width, height, side, side, name, side, side, name, 4 * side, side, layer, width, height, rows)
 
 
 (source / "hud.png").write_bytes(png(32, 8, lambda x, y: (255, 255, 255) if (x % 8) < 2 and y < 1 else
@@ -249,7 +249,7 @@ run("--export-tileset", "json", source / "tiles-animated.tsx", source / "tiles-a
                                        ((60 * (x // 16)) % 256, 200, 20 * ((x % 16 + 5 * y) % 12))))
 BLOCKS = [1, 2 | H, 3 | V, 4 | D, 1 | D | H, 2 | D | V, 3 | H | V, 0, 4, 1,
           2, 2, 3 | D | H | V, 4 | H, 0, 1 | V, 2 | D, 3, 4 | D | H, 1]
-(source / "hud-blocks.tmx").write_text(fix_map(BLOCKS, 10, 2, 16, "hud16"))
+(source / "hud-blocks.tmx").write_text(one_layer_map(BLOCKS, 10, 2, 16, "hud16"))
 # Sprite maps of 32x32 and 48x48 cells, each a block of 2 x 2 (3 x 3) tiles,
 # flipped and rotated: tilesets of 4 such tiles in the water's colours, a
 # pattern that repeats nowhere within a tile, a mark in its top left corner.
@@ -258,19 +258,7 @@ def blocks(side, name):
                                                WATER[1 + ((x % side) ** 2 + 5 * y * y // 3 + 11 * (x // side)) // 6 % 5]))
     cells = [1, 2 | H, 3 | V, 4 | H | V, 1 | D, 2 | D | H,
              3 | D | V, 4 | D | H | V, 0, 2, 2 | D, 1 | H]
-    return """<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.8" orientation="orthogonal" renderorder="right-down" width="6" height="2" tilewidth="%d" tileheight="%d" infinite="0" nextlayerid="2" nextobjectid="1">
- <tileset firstgid="1" name="%s" tilewidth="%d" tileheight="%d" tilecount="4" columns="4">
-  <image source="%s.png" width="%d" height="%d"/>
- </tileset>
- <layer id="1" name="ground" width="6" height="2">
-  <data encoding="csv">
-%s
-  </data>
- </layer>
-</map>
-""" % (side, side, name, side, side, name, 4 * side, side,
-       ",\n".join(",".join(str(c) for c in cells[r * 6:(r + 1) * 6]) for r in range(2)))
+    return one_layer_map(cells, 6, 2, side, name, "ground")
 
 
 (source / "blocks32.tmx").write_text(blocks(32, "blocks32"))
