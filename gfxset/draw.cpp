@@ -23,8 +23,8 @@ struct Failed {
 class Painter {
  public:
   // `drawnWith`: the palette each palette number is drawn with.
-  Painter(const SetFiles& set, const std::vector<std::size_t>& drawnWith, DrawnSet& out)
-      : set_(set), drawnWith_(drawnWith), out_(out) {}
+  Painter(const SetFiles& set, const std::vector<std::size_t>& drawnWith, std::uint32_t phase, DrawnSet& out)
+      : set_(set), drawnWith_(drawnWith), phase_(phase), out_(out) {}
 
   void paint(const AssetMap& asset, std::int64_t top) {
     const LayerRules& rules = layerRules(asset.layer);
@@ -58,7 +58,9 @@ class Painter {
     for (std::int32_t y = 0; y < m.height; ++y) {
       for (std::int32_t x = 0; x < m.width; ++x) {
         const MapEntry e = entryOfWords(m.target, &m.words[tileMapWordOf(m, x, y)]);
-        decode(m.target, "tilemap '" + m.name + "'", e.tile, block.data());
+        std::uint32_t tile = e.tile;
+        if (e.autoAnimation) tile = (tile & ~std::uint32_t(e.autoAnimation - 1)) | (phase_ % e.autoAnimation);
+        decode(m.target, "tilemap '" + m.name + "'", tile, block.data());
         mirrorBlock(block.data(), mirrored.data(), side, e.horizontalFlip, e.verticalFlip);
         put(mirrored.data(), side, std::int64_t{x} * side, top + std::int64_t{y} * side, drawnWith_[e.palette]);
       }
@@ -96,6 +98,7 @@ class Painter {
 
   const SetFiles& set_;
   const std::vector<std::size_t>& drawnWith_;
+  std::uint32_t phase_;
   DrawnSet& out_;
 };
 
@@ -140,47 +143,42 @@ std::vector<std::size_t> paletteSwaps(const SetMap& map, const std::string& mapN
   return drawnWith;
 }
 
-DrawnSet draw(const std::string& mapName, const std::string& only, const std::string& variant) {
-  Result<SetFiles> read = readSetMap(mapName);
-  if (!read) throw Failed{read.reason()};
-  SetFiles& set = *read;
-  const SetMap& map = set.map;
+// What a choice draws of the map.
+struct Chosen {
+  std::vector<const AssetMap*> assets;
+  std::vector<const TileMapWords*> tileMaps;
+};
 
-  std::vector<const AssetMap*> drawn;
+Chosen choose(const SetMap& map, const DrawChoice& choice, const std::string& setName) {
+  Chosen out;
   for (const AssetMap& a : map.assets) {
-    if (only.empty() || a.name == only) drawn.push_back(&a);
+    if (choice.assets && (choice.only.empty() || a.name == choice.only)) out.assets.push_back(&a);
   }
-  std::vector<const TileMapWords*> drawnMaps;
   for (const TileMapWords& m : map.tileMaps) {
-    if (only.empty() || m.name == only) drawnMaps.push_back(&m);
+    if (choice.tileMaps && (choice.only.empty() || m.name == choice.only)) out.tileMaps.push_back(&m);
   }
-  if (drawn.empty() && drawnMaps.empty()) {
-    throw Failed{only.empty() ? "'" + mapName + "' maps no asset"
-                              : "'" + mapName + "' has no asset " + (map.tileMaps.empty() ? "" : "or tile map ") +
-                                    "'" + only + "'"};
+  if (out.assets.empty() && out.tileMaps.empty()) {
+    throw Failed{choice.only.empty() ? "'" + setName + "' maps no asset"
+                                     : "'" + setName + "' has no asset " + (map.tileMaps.empty() ? "" : "or tile map ") +
+                                           "'" + choice.only + "'"};
   }
-  // The ROMs of the layers drawn.
-  const auto drawsLayer = [&](Layer layer) {
-    return std::any_of(drawn.begin(), drawn.end(), [&](const AssetMap* a) { return a->layer == layer; }) ||
-           std::any_of(drawnMaps.begin(), drawnMaps.end(), [&](const TileMapWords* m) { return m->target == layer; });
-  };
-  if (Status tiles = set.readTiles(drawsLayer(Layer::Sprite), drawsLayer(Layer::Fix)); !tiles) {
-    throw Failed{tiles.reason()};
-  }
+  return out;
+}
+
+DrawnSet drawChosen(const SetFiles& set, const Chosen& chosen, const DrawChoice& choice, const std::string& setName) {
   DrawnSet out;
   out.files = set.files;
-
   // The assets one below the other.
   std::vector<std::int64_t> tops;
   std::int64_t width = 0, height = 0;
-  for (const AssetMap* a : drawn) {
+  for (const AssetMap* a : chosen.assets) {
     const auto size = extent(*a);
     tops.push_back(height);
     width = std::max(width, size[0]);
     height += size[1];
   }
   // Then the tile maps, each its cells' size.
-  for (const TileMapWords* m : drawnMaps) {
+  for (const TileMapWords* m : chosen.tileMaps) {
     const std::int64_t side = layerRules(m->target).side;
     tops.push_back(height);
     width = std::max(width, m->width * side);
@@ -191,11 +189,33 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
   out.width = static_cast<std::uint32_t>(width);
   out.height = static_cast<std::uint32_t>(height);
   out.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
-  const std::vector<std::size_t> drawnWith = paletteSwaps(map, mapName, variant);
-  Painter painter(set, drawnWith, out);
-  for (std::size_t i = 0; i < drawn.size(); ++i) painter.paint(*drawn[i], tops[i]);
-  for (std::size_t i = 0; i < drawnMaps.size(); ++i) painter.paint(*drawnMaps[i], tops[drawn.size() + i]);
+  const std::vector<std::size_t> drawnWith = paletteSwaps(set.map, setName, choice.variant);
+  Painter painter(set, drawnWith, choice.phase, out);
+  for (std::size_t i = 0; i < chosen.assets.size(); ++i) painter.paint(*chosen.assets[i], tops[i]);
+  for (std::size_t i = 0; i < chosen.tileMaps.size(); ++i) {
+    painter.paint(*chosen.tileMaps[i], tops[chosen.assets.size() + i]);
+  }
   return out;
+}
+
+DrawnSet draw(const std::string& mapName, const std::string& only, const std::string& variant) {
+  Result<SetFiles> read = readSetMap(mapName);
+  if (!read) throw Failed{read.reason()};
+  SetFiles& set = *read;
+  DrawChoice choice;
+  choice.only = only;
+  choice.variant = variant;
+  const Chosen chosen = choose(set.map, choice, mapName);
+  // The ROMs of the layers drawn.
+  const auto drawsLayer = [&](Layer layer) {
+    return std::any_of(chosen.assets.begin(), chosen.assets.end(), [&](const AssetMap* a) { return a->layer == layer; }) ||
+           std::any_of(chosen.tileMaps.begin(), chosen.tileMaps.end(),
+                       [&](const TileMapWords* m) { return m->target == layer; });
+  };
+  if (Status tiles = set.readTiles(drawsLayer(Layer::Sprite), drawsLayer(Layer::Fix)); !tiles) {
+    throw Failed{tiles.reason()};
+  }
+  return drawChosen(set, chosen, choice, mapName);
 }
 
 }  // namespace
@@ -203,6 +223,14 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
 Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset, const std::string& variant) {
   try {
     return draw(mapName, asset, variant);
+  } catch (const Failed& failed) {
+    return Failure{failed.text};
+  }
+}
+
+Result<DrawnSet> drawLoadedSet(const SetFiles& set, const DrawChoice& choice, const std::string& setName) {
+  try {
+    return drawChosen(set, choose(set.map, choice, setName), choice, setName);
   } catch (const Failed& failed) {
     return Failure{failed.text};
   }

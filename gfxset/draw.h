@@ -11,6 +11,8 @@
 // phase), transparent where colour 0 is; the assets one below the other.
 namespace kit {
 
+struct SetFiles;
+
 struct DrawnSet {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgba;  // red, green, blue and alpha per pixel
@@ -23,5 +25,17 @@ struct DrawnSet {
 // is empty; with `variant`, what uses a named palette that has a variant of
 // that name is drawn with the variant (a palette swap: "p2").
 Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset, const std::string& variant = {});
+
+// What to draw of a set already read: everything, or the asset or tile map
+// named `only`; with a palette variant; tile maps with their auto-animated
+// cells at phase counter `phase`.
+struct DrawChoice {
+  std::string only, variant;
+  bool assets = true, tileMaps = true;
+  std::uint32_t phase = 0;
+};
+
+// Draws from a set in memory, its tiles read (`setName` names it in messages).
+Result<DrawnSet> drawLoadedSet(const SetFiles& set, const DrawChoice& choice, const std::string& setName);
 
 }  // namespace kit

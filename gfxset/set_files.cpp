@@ -29,7 +29,17 @@ Status SetFiles::decode(Layer layer, const std::string& who, std::uint32_t tile,
   const TileKindInfo& kind = tileKind(holder->map->kind->tiles);
   std::vector<const std::uint8_t*> at(kind.files);
   const std::uint64_t offset = std::uint64_t{tile - holder->map->firstTile} * kind.tileBytes;
-  for (std::size_t f = 0; f < kind.files; ++f) at[f] = &holder->files[f][offset];
+  // A ROM built in memory holds its bytes up to its last tile used; the
+  // rest of its files are zeros.
+  std::vector<std::uint8_t> zeros;
+  for (std::size_t f = 0; f < kind.files; ++f) {
+    if (offset + kind.tileBytes <= holder->files[f].size()) {
+      at[f] = &holder->files[f][offset];
+    } else {
+      zeros.assign(kind.tileBytes, 0);
+      at[f] = zeros.data();
+    }
+  }
   kind.decode(at.data(), block);
   return {};
 }

@@ -14,7 +14,9 @@
 // viewer's pages).
 namespace kit {
 
-// A ROM's files in memory, and the tiles they hold whole.
+// A ROM's files in memory, and the tiles they hold (whole, as read from the
+// disk; or, built in memory, its files' tiles with those beyond their bytes
+// zeros).
 struct LoadedRom {
   const RomMap* map = nullptr;
   std::vector<Bytes> files;

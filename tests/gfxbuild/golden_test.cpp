@@ -53,6 +53,65 @@ std::string unixLines(std::string s) {
   return s;
 }
 
+// A report page as its text (without the line of when it was built, which
+// changes from run to run) and its pictures, decoded: PNG encoders differ
+// between systems, the pixels may not.
+struct PageParts {
+  std::string text;
+  std::vector<kit::ColourPicture> pictures;
+};
+
+std::vector<std::uint8_t> fromBase64(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    int v = -1;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    if (v < 0) continue;
+    bits = bits << 6 | static_cast<std::uint32_t>(v);
+    if (++count == 4) {
+      out.push_back(static_cast<std::uint8_t>(bits >> 16));
+      out.push_back(static_cast<std::uint8_t>(bits >> 8));
+      out.push_back(static_cast<std::uint8_t>(bits));
+      bits = 0, count = 0;
+    }
+  }
+  if (count == 3) {
+    out.push_back(static_cast<std::uint8_t>(bits >> 10));
+    out.push_back(static_cast<std::uint8_t>(bits >> 2));
+  } else if (count == 2) {
+    out.push_back(static_cast<std::uint8_t>(bits >> 4));
+  }
+  return out;
+}
+
+PageParts pageParts(const Bytes& page) {
+  PageParts out;
+  std::istringstream lines(std::string(page.begin(), page.end()));
+  std::string line, text;
+  while (std::getline(lines, line)) {
+    if (line.find("id=\"when\"") == std::string::npos) text += line + "\n";
+  }
+  constexpr std::string_view Png = "data:image/png;base64,";
+  std::size_t at = 0;
+  for (std::size_t found; (found = text.find(Png, at)) != std::string::npos;) {
+    const std::size_t end = text.find('"', found + Png.size());
+    out.text += text.substr(at, found + Png.size() - at) + "...";
+    const std::vector<std::uint8_t> png = fromBase64(std::string_view(text).substr(found + Png.size(), end - found - Png.size()));
+    kit::ColourPicture picture;
+    EXPECT_TRUE(kit::decodeColourPng(png, picture)) << "a picture of the page";
+    out.pictures.push_back(std::move(picture));
+    at = end;
+  }
+  out.text += text.substr(at);
+  return out;
+}
+
 std::string withoutTimeLine(const std::string& out) {
   std::istringstream lines(out);
   std::string line, kept;
@@ -115,14 +174,29 @@ TEST_P(GoldenCase, BuildsWhatItExpects) {
   std::string name;
   while (listing >> size >> name) sizes[name] = size;
   std::map<std::string, std::uint64_t> written;
+  const auto isPage = [](const std::string& file) { return file.ends_with(".html"); };
   for (const std::string& file : tree(box.dir())) {
-    if (!inputs.count(file)) written[file] = fs::file_size(box.dir() / file);
+    // A page's size changes with its time line and its pictures' encoder.
+    if (!inputs.count(file)) written[file] = isPage(file) ? 0 : fs::file_size(box.dir() / file);
   }
+  for (auto& [file, size] : sizes) size = isPage(file) ? 0 : size;
   EXPECT_EQ(written, sizes) << "the files written";
   for (const auto& [file, bytes] : sizes) {
     if (!written.count(file)) continue;
     const Bytes got = box.read(file);
     const Bytes trimmed = testkit::readFile(expected / "files" / file);
+    if (isPage(file)) {
+      if (!kit::pngSupported()) continue;
+      const PageParts want = pageParts(trimmed), have = pageParts(got);
+      EXPECT_EQ(have.text, want.text) << file << " differs";
+      ASSERT_EQ(have.pictures.size(), want.pictures.size()) << file;
+      for (std::size_t i = 0; i < want.pictures.size(); ++i) {
+        EXPECT_EQ(have.pictures[i].width, want.pictures[i].width) << file << ": picture " << i;
+        EXPECT_EQ(have.pictures[i].height, want.pictures[i].height) << file << ": picture " << i;
+        EXPECT_TRUE(have.pictures[i].pixels == want.pictures[i].pixels) << file << ": picture " << i << " differs";
+      }
+      continue;
+    }
     ASSERT_LE(trimmed.size(), got.size()) << file;
     EXPECT_TRUE(std::equal(trimmed.begin(), trimmed.end(), got.begin())) << file << " differs";
     EXPECT_TRUE(std::all_of(got.begin() + static_cast<std::ptrdiff_t>(trimmed.size()), got.end(),

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ struct Description {
   std::vector<std::string> outputPlaces;  // where each is named: "game.toml:4:6"
   AsmSyntax asmSyntax = AsmSyntax::Gnu;
   std::vector<TileMapOutput> tileMapFiles;  // in the order of the set's tile maps
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // when the build began
 
   // The name given to the output of that key, or empty.
   const std::string& output(std::string_view key) const;

@@ -20,17 +20,11 @@
 #include "tools/gfxbuild/code.h"
 #include "tools/gfxbuild/description.h"
 #include "tools/gfxbuild/outputs.h"
+#include "tools/gfxbuild/summary.h"
 
 namespace {
 
 constexpr const char* Tool = "gfxbuild";
-
-std::string percent(std::uint64_t part, std::uint64_t whole) {
-  char text[32];
-  const double share = whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
-  std::snprintf(text, sizeof text, "%.1f%%", share);
-  return text;
-}
 
 std::string joined(const std::vector<std::string>& names) {
   std::string out;
@@ -46,62 +40,6 @@ bool holds(const std::string& name, const kit::OutputContent& content) {
   return read && read->size() == size && std::equal(bytes.begin(), bytes.end(), read->begin()) &&
          std::all_of(read->begin() + static_cast<std::ptrdiff_t>(bytes.size()), read->end(),
                      [](std::uint8_t b) { return b == 0; });
-}
-
-// "1 asset", "3 assets".
-std::string counted(std::uint64_t n, const char* thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
-// The report: each layer's tiles, which add up (every tile cut is blank,
-// identical, mirrored or distinct; the stored are the distinct and the one
-// blank tile), the palettes, and how full each ROM is.
-void printReport(const kit::BuiltSet& set, const std::string& viewerFolder, const std::string& romsetFolder) {
-  std::size_t assets[2] = {0, 0}, units[2] = {0, 0};
-  for (const kit::AssetMap& a : set.map.assets) {
-    ++assets[static_cast<std::size_t>(a.layer)];
-    units[static_cast<std::size_t>(a.layer)] += a.units.size();
-  }
-  for (const kit::LayerRules& rules : kit::LayerTable) {
-    const std::size_t l = static_cast<std::size_t>(rules.layer);
-    if (assets[l] == 0) continue;
-    const kit::LayerCounts& c = set.counts[l];
-    const std::uint64_t distinct = c.tiles - c.blank - c.identical - c.mirrored;
-    std::string line = std::string(rules.layer == kit::Layer::Sprite ? "sprites" : "fix") + ": " +
-                       counted(assets[l], "asset") + ", " + counted(units[l], std::string(rules.unit).c_str()) + ", " +
-                       counted(c.tiles, "tile") + ": " + std::to_string(c.blank) + " blank, " +
-                       std::to_string(c.identical) + " identical, ";
-    if (rules.flips) line += std::to_string(c.mirrored) + " mirrored, ";
-    line += std::to_string(distinct) + " distinct; " + std::to_string(c.stored) + " stored";
-    if (c.stored > distinct) line += " with the one blank tile";
-    if (rules.blankTile && c.blank > 0) line += " (blank tiles are tile " + std::to_string(*rules.blankTile) + ")";
-    std::printf("%s\n", line.c_str());
-  }
-  std::string numbers;
-  if (set.palettes.size() > std::max<std::size_t>(set.palettesUsed, 1)) numbers = ", numbers up to " + std::to_string(set.palettes.size() - 1);
-  std::printf("palettes: %zu%s (no packing needs fewer than %zu)\n", std::max<std::size_t>(set.palettesUsed, 1),
-              numbers.c_str(), std::max<std::size_t>(set.lowerBound, 1));
-  for (const kit::BuiltRom& rom : set.roms) {
-    const kit::TileKindInfo& kind = kit::tileKind(rom.kind->tiles);
-    const kit::RomPart& last = rom.parts.back();
-    const std::uint64_t highest = last.firstTile + last.tiles;  // one past
-    const std::uint64_t capacity = rom.kind->mostTiles ? rom.kind->mostTiles : rom.parts[0].fileBytes / kind.tileBytes;
-    const std::uint64_t used = set.counts[static_cast<std::size_t>(rom.kind->layer)].stored;
-    std::string files = std::to_string(rom.parts[0].fileBytes) + " bytes";
-    if (kind.files > 1) files = std::to_string(kind.files) + " x " + files;
-    if (rom.parts.size() > 1) files = std::to_string(rom.parts.size()) + " files of at most " + files;
-    std::printf("%s: %s used, highest %s of %llu (%s, %s full)\n", std::string(rom.kind->what).c_str(),
-                counted(used, "tile").c_str(), highest ? std::to_string(highest - 1).c_str() : "none",
-                static_cast<unsigned long long>(capacity), files.c_str(), percent(highest, capacity).c_str());
-  }
-  if (set.viewerHost != nullptr) {
-    std::printf("viewer: %s as %s; run it: %s\n", counted(set.map.viewer->pages.size(), "page").c_str(),
-                std::string(set.viewerHost->name).c_str(), kit::mameCommand(*set.viewerHost, viewerFolder).c_str());
-  }
-  if (set.romsetHost != nullptr) {
-    std::printf("ROM set: %s; run it: %s\n", std::string(set.romsetHost->name).c_str(),
-                kit::mameCommand(*set.romsetHost, romsetFolder).c_str());
-  }
 }
 
 // The MAME sets a cartridge can be, a line each: its sprite ROMs, the tiles
@@ -203,11 +141,12 @@ int run(int argc, char** argv) {
   bool dryRun = false, listHosts = false;
   parser.positionals("DESCRIPTION", files, "the description, a TOML file");
   parser.flag("-n,--dry-run", dryRun, "build and print the report; write nothing");
-  std::string depfile, viewer, romset, neo;
+  std::string depfile, viewer, romset, neo, report;
   parser.text("--depfile", depfile, "also write a make rule: the outputs depend on the description and the pictures");
   parser.text("--viewer", viewer, "also write the viewer cartridge into this folder, for MAME (see man gfxbuild)");
   parser.text("--romset", romset, "also write the game's ROM set for MAME into this folder ([cartridge] program)");
   parser.text("--neo", neo, "also write the game as a .neo file for flash carts ([cartridge] program)");
+  parser.text("--report", report, "also write the set as a page to look at: one HTML file (see man gfxbuild)");
   parser.flag("--list-hosts", listHosts, "list the MAME sets a cartridge can be, and stop");
   const kit::CommandOptions::Parsed parsed = parser.parse(kit::arguments(argc, argv));
   switch (parsed.kind) {
@@ -240,6 +179,7 @@ int run(int argc, char** argv) {
   kit::Result<kit::Description> description = kit::readDescription(file);
   if (!description) return kit::refuse(Tool, description.failure());
   kit::Description& d = *description;
+  d.started = start;
   // A dependency file named on the command line, where make runs, stands in
   // for the description's own: its name as the description's other names
   // are, from the description's folder.
@@ -262,6 +202,7 @@ int run(int argc, char** argv) {
   fromCommandLine(viewer, "viewer", "--viewer");
   fromCommandLine(romset, "romset", "--romset");
   fromCommandLine(neo, "neo", "--neo");
+  fromCommandLine(report, "report", "--report");
   kit::setCartridgeOutputs(d);
   if (kit::Status outputs = checkOutputs(file, d, plannedOutputs(d)); !outputs) {
     return kit::refuse(Tool, outputs.failure());
@@ -286,7 +227,15 @@ int run(int argc, char** argv) {
   for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
     const kit::OutputRow& row = kit::OutputTable[i];
     if (d.outputs[i].empty()) continue;
-    for (kit::MadeFile& made : row.make(row, d, set)) {
+    std::vector<kit::MadeFile> files;
+    try {
+      files = row.make(row, d, set);
+    } catch (const kit::OutputFailure& failed) {
+      const std::string& place = d.outputPlaces[i];
+      return kit::refuse(Tool, kit::Failure{place + ": " + (place.starts_with("--") ? "" : "output." + std::string(row.key) + ": ") +
+                                            failed.reason});
+    }
+    for (kit::MadeFile& made : files) {
       named.push_back({&row, made.name, kit::inFolder(d.set, made.name), std::move(made.content)});
       names.push_back(named.back().path);
       std::string key(row.key), place = d.outputPlaces[i];
@@ -303,8 +252,7 @@ int run(int argc, char** argv) {
   // A ROM split into parts names its files only now.
   if (kit::Status outputs = checkOutputs(file, d, planned); !outputs) return kit::refuse(Tool, outputs.failure());
 
-  printReport(set, d.set.viewer.empty() ? std::string() : kit::inFolder(d.set, d.set.viewer),
-              d.set.romset.empty() ? std::string() : kit::inFolder(d.set, d.set.romset));
+  for (const std::string& line : kit::summaryLines(d, set)) std::printf("%s\n", line.c_str());
   if (dryRun) {
     std::printf("dry run: nothing written\n");
     return 0;

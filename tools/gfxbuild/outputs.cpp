@@ -1,13 +1,17 @@
 #include "tools/gfxbuild/outputs.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <set>
 
+#include "gfxset/report_page.h"
 #include "gfxset/set_map.h"
 #include "picture/palette_file.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/code.h"
+#include "tools/gfxbuild/summary.h"
 
 namespace kit {
 
@@ -114,6 +118,29 @@ std::vector<MadeFile> neo(const OutputRow& row, const Description& d, const Buil
   return {{givenName(row, d), {{}, row.key == "neo" ? set.neo : set.viewerNeo}}};
 }
 
+// The set as a page to look at, with the build's report lines and notes.
+std::vector<MadeFile> report(const OutputRow& row, const Description& d, const BuiltSet& set) {
+  ReportFacts facts;
+  facts.title = nameOf(pathOf(d.set.file).filename());
+  facts.summary = summaryLines(d, set);
+  facts.notes = set.notes;
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
+  gmtime_r(&now, &utc);
+#endif
+  char stamp[40];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  facts.stamp = stamp;
+  facts.milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - d.started).count();
+  Result<std::string> page = reportPage(d.set, set, facts);
+  if (!page) throw OutputFailure{page.reason()};
+  return {{givenName(row, d), {std::move(*page), {}}}};
+}
+
 // A name in a make rule, as make knows the file (`art/../out` is `out`):
 // blanks, # and $ escaped as make reads them.
 std::string makeName(const std::string& path) {
@@ -161,7 +188,7 @@ constexpr std::string_view FixesNeed = "the fix cells need a fix ROM (s1) or a C
 
 }  // namespace
 
-const OutputRow OutputTable[16] = {
+const OutputRow OutputTable[17] = {
     {"c1", "sprite ROM", "cartridge-sprite", 0, SpritesNeed, false, false, true, romFile},
     {"c2", "sprite ROM", "cartridge-sprite", 1, SpritesNeed, false, false, true, romFile},
     {"s1", "fix ROM", "cartridge-fix", 0, FixesNeed, false, false, true, romFile},
@@ -178,6 +205,7 @@ const OutputRow OutputTable[16] = {
     {"viewer_neo", "viewer's .neo file", "", 0, "", false, false, true, neo},
     {"romset", "ROM set", "", 0, "", false, true, true, romset},
     {"neo", ".neo file", "", 0, "", false, false, true, neo},
+    {"report", "report page", "", 0, "", false, false, true, report},
 };
 
 }  // namespace kit

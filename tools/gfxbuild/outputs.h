@@ -32,6 +32,12 @@ struct MadeFile {
   OutputContent content;
 };
 
+// Thrown by an output row whose bytes cannot be made (the report page's
+// pictures in a build without PNG): the build is refused with the reason.
+struct OutputFailure {
+  std::string reason;
+};
+
 struct OutputRow {
   std::string_view key;   // in [output]
   std::string_view what;  // in messages: "sprite ROM"
@@ -44,7 +50,7 @@ struct OutputRow {
   std::vector<MadeFile> (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
 };
 
-extern const OutputRow OutputTable[16];
+extern const OutputRow OutputTable[17];
 
 // The map a viewer's folder holds, with its pages.
 inline constexpr std::string_view ViewerMapName = "gfx.json";

@@ -1,0 +1,651 @@
+#include "gfxset/report_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "formats/colour_word.h"
+#include "formats/eyecatcher.h"
+#include "formats/map_words.h"
+#include "formats/sprite_tile.h"
+#include "formats/palette.h"
+#include "gfxset/draw.h"
+#include "gfxset/layers.h"
+#include "gfxset/set_files.h"
+#include "gfxset/viewer_layout.h"
+#include "picture/png.h"
+
+namespace kit {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Failed {
+  std::string text;
+};
+
+std::string base64(const std::string& bytes) {
+  static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t v = std::uint32_t{static_cast<std::uint8_t>(bytes[i])} << 16 |
+                            std::uint32_t{static_cast<std::uint8_t>(bytes[i + 1])} << 8 |
+                            static_cast<std::uint8_t>(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += Digits[(v >> s) & 63];
+  }
+  if (const std::size_t left = bytes.size() - i; left > 0) {
+    std::uint32_t v = std::uint32_t{static_cast<std::uint8_t>(bytes[i])} << 16;
+    if (left == 2) v |= std::uint32_t{static_cast<std::uint8_t>(bytes[i + 1])} << 8;
+    out += Digits[(v >> 18) & 63];
+    out += Digits[(v >> 12) & 63];
+    out += left == 2 ? Digits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// A picture of red, green, blue and alpha as a PNG inside the page.
+std::string pngUri(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
+  std::string png;
+  const std::size_t stride = std::size_t{width} * 4;
+  const Status encoded = encodeRgbaPng(
+      width, height, 6,
+      [&](std::uint32_t y, std::uint8_t* row) -> Status {
+        std::copy_n(&rgba[y * stride], stride, row);
+        return {};
+      },
+      [&](const std::uint8_t* bytes, std::size_t size) -> Status {
+        png.append(reinterpret_cast<const char*>(bytes), size);
+        return {};
+      });
+  if (!encoded) throw Failed{"cannot make the report page's pictures: " + encoded.reason()};
+  return "data:image/png;base64," + base64(png);
+}
+
+// Who holds each tile of a layer: an index into the page's owners.
+struct Owners {
+  std::vector<std::uint32_t> tile;  // by tile number; 0: free
+};
+
+// An asset's tile and, for a tile an auto-animated entry names, each tile of its run.
+template <typename Visit>
+void tilesOf(const MapEntry& e, Visit visit) {
+  if (!e.autoAnimation) {
+    visit(e.tile);
+    return;
+  }
+  const std::uint32_t first = e.tile & ~std::uint32_t(e.autoAnimation - 1);
+  for (int k = 0; k < e.autoAnimation; ++k) visit(first + static_cast<std::uint32_t>(k));
+}
+
+class Page {
+ public:
+  Page(const SetDescription& d, const BuiltSet& set) : d_(d), set_(set), loaded_(loadedSet(set)) {}
+
+  Json data(const ReportFacts& facts) {
+    Json out;
+    out["title"] = facts.title;
+    out["summary"] = facts.summary;
+    autoTicks_ = set_.autoAnimationTicks.value_or(set_.map.viewer ? set_.map.viewer->speed + 1 : 8);
+    out["autoTicks"] = autoTicks_;
+    out["frameRate"] = 59.19;
+    measureTiles();
+    out["palettes"] = palettes();
+    out["owners"] = owners_;
+    out["roms"] = roms();
+    out["atlases"] = atlases();
+    out["assets"] = assets();
+    out["tileMaps"] = tileMaps();
+    Json notes = Json::array();
+    for (const std::string& n : facts.notes) notes.push_back(note(n, "note"));
+    for (const std::string& w : warnings_) notes.push_back(note(w, "warning"));
+    out["notes"] = notes;
+    out["budget"] = budget_;
+    return out;
+  }
+
+ private:
+  std::string who(const AssetMap& a) const { return std::string(layerRules(a.layer).name) + " '" + a.name + "'"; }
+
+  // A note, linked to the asset or tile map it names (the longest name
+  // quoted in it).
+  Json note(const std::string& text, const char* kind) const {
+    Json n;
+    n["text"] = text;
+    n["kind"] = kind;
+    std::size_t longest = 0;
+    for (std::size_t a = 0; a < set_.map.assets.size(); ++a) {
+      const std::string& name = set_.map.assets[a].name;
+      if (name.size() > longest && text.find("'" + name + "'") != std::string::npos) {
+        longest = name.size();
+        n["link"] = "asset-" + std::to_string(a);
+      }
+    }
+    for (std::size_t m = 0; m < set_.map.tileMaps.size(); ++m) {
+      const std::string& name = set_.map.tileMaps[m].name;
+      if (name.size() > longest && text.find("'" + name + "'") != std::string::npos) {
+        longest = name.size();
+        n["link"] = "map-" + std::to_string(m);
+      }
+    }
+    return n;
+  }
+
+  // Every tile's owner and first user, every palette's users and the
+  // colours its tiles take.
+  void measureTiles() {
+    owners_ = Json::array();
+    owners_.push_back({{"name", "free"}, {"kind", "free"}});
+    for (const LayerRules& rules : LayerTable) {
+      const std::size_t l = static_cast<std::size_t>(rules.layer);
+      std::uint64_t extent = 0;
+      for (const LoadedRom& rom : loaded_.roms) {
+        if (rom.map->kind->layer == rules.layer) extent = std::max<std::uint64_t>(extent, rom.map->firstTile + capacity(rom));
+      }
+      extent = std::min<std::uint64_t>(extent, rules.tileNumbers);
+      owner_[l].assign(static_cast<std::size_t>(extent), 0);
+      firstUser_[l].assign(static_cast<std::size_t>(extent), -1);
+      users_[l].assign(static_cast<std::size_t>(extent), 0);
+      const auto own = [&](std::uint32_t tile, std::uint32_t owner, bool over) {
+        if (tile < owner_[l].size() && (over || owner_[l][tile] == 0)) owner_[l][tile] = owner;
+      };
+      const auto addOwner = [&](const std::string& name, const char* kind) {
+        owners_.push_back({{"name", name}, {"kind", kind}});
+        return static_cast<std::uint32_t>(owners_.size() - 1);
+      };
+      if (d_.eyecatcherBank && rules.layer == Layer::Sprite) {
+        const std::uint32_t o = addOwner("the startup animation's bank " + std::to_string(*d_.eyecatcherBank), "startup");
+        for (std::uint32_t t = 0; t < EyecatcherBankTiles; ++t) own(*d_.eyecatcherBank * EyecatcherBankTiles + t, o, true);
+      }
+      if (d_.eyecatcherBank && rules.layer == Layer::Fix) {
+        const std::uint32_t o = addOwner("the startup animation's fix tiles", "startup");
+        for (const std::uint16_t t : EyecatcherFixTiles) own(t, o, true);
+      }
+      for (const TileRange& r : d_.reserved[l]) {
+        const std::uint32_t o = addOwner("reserved " + r.text + " (" + r.where + ")", "reserved");
+        for (std::uint64_t t = r.first; t <= r.last && t < owner_[l].size(); ++t) own(static_cast<std::uint32_t>(t), o, true);
+      }
+      // The assets' own, over the startup bank and the reserved ranges
+      // (where an asset is placed on purpose).
+      std::uint32_t unitIndex = 0;
+      for (std::size_t a = 0; a < set_.map.assets.size(); ++a) {
+        const AssetMap& asset = set_.map.assets[a];
+        if (asset.layer != rules.layer) continue;
+        const std::uint32_t o = addOwner(who(asset), "asset");
+        assetOwner_[a] = o;
+        const auto use = [&](std::uint32_t tile, std::int64_t user) {
+          if (tile >= owner_[l].size()) return;
+          if (owner_[l][tile] == 0 || owners_[owner_[l][tile]]["kind"] != "asset") owner_[l][tile] = o;
+          if (firstUser_[l][tile] < 0) firstUser_[l][tile] = user;
+          ++users_[l][tile];
+        };
+        for (std::size_t u = 0; u < asset.units.size(); ++u, ++unitIndex) {
+          for (const auto& line : asset.units[u].lines) {
+            for (const MapEntry& e : line) {
+              tilesOf(e, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size())); });
+              entries_.push_back(e);
+            }
+          }
+        }
+        for (const MirroredEntry& m : asset.mirrored) {
+          tilesOf(m.entry, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size())); });
+          entries_.push_back(m.entry);
+        }
+        for (const AnimatedEntry& m : asset.animated) {
+          tilesOf(m.entry, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size())); });
+          entries_.push_back(m.entry);
+        }
+      }
+      // The tiles the system keeps blank, whoever names them.
+      const std::uint32_t kept = addOwner(std::string(rules.keptBlankWhy), "system");
+      own(rules.keptBlank, kept, true);
+      if (d_.eyecatcherBank && rules.layer == Layer::Sprite) own(*d_.eyecatcherBank * EyecatcherBankTiles + BankBlankTile, kept, true);
+    }
+  }
+
+  std::uint64_t capacity(const LoadedRom& rom) const { return rom.tiles; }
+
+  Json palettes() {
+    std::map<std::uint32_t, std::string> named;
+    for (const NamedPalette& p : set_.map.namedPalettes) {
+      named[p.number] = p.name;
+      for (const NamedPalette::Variant& v : p.variants) named[v.number] = p.name + " (variant " + v.name + ")";
+    }
+    // Each palette's users and the colours its tiles take.
+    std::vector<std::set<std::string>> users(set_.palettes.size());
+    std::vector<std::uint16_t> taken(set_.palettes.size(), 0);
+    std::vector<std::uint8_t> block(SpriteTileSide * SpriteTileSide);
+    std::set<std::pair<std::uint64_t, std::uint32_t>> seen;  // (layer and tile, palette) looked at
+    for (const AssetMap& a : set_.map.assets) {
+      const auto look = [&](const MapEntry& e) {
+        if (e.palette < users.size()) users[e.palette].insert(who(a));
+        tilesOf(e, [&](std::uint32_t t) {
+          const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(a.layer)} << 32) | t;
+          if (e.palette >= taken.size() || !seen.insert({key, e.palette}).second) return;
+          if (!loaded_.decode(a.layer, who(a), t, block.data())) return;
+          const int side = layerRules(a.layer).side;
+          for (int i = 0; i < side * side; ++i) taken[e.palette] |= static_cast<std::uint16_t>(1u << block[static_cast<std::size_t>(i)]);
+        });
+      };
+      for (const UnitMap& u : a.units) {
+        for (const auto& line : u.lines) std::for_each(line.begin(), line.end(), look);
+      }
+      for (const MirroredEntry& m : a.mirrored) look(m.entry);
+      for (const AnimatedEntry& m : a.animated) look(m.entry);
+    }
+    // A variant is drawn for what uses its palette, in a swap.
+    for (const NamedPalette& p : set_.map.namedPalettes) {
+      for (const NamedPalette::Variant& v : p.variants) {
+        if (v.number >= users.size() || p.number >= users.size()) continue;
+        for (const std::string& user : users[p.number]) users[v.number].insert(user + " (swapped)");
+        taken[v.number] |= taken[p.number];
+      }
+    }
+    Json out = Json::array();
+    for (std::size_t p = 0; p < set_.palettes.size(); ++p) {
+      Json entry;
+      entry["number"] = p;
+      Json words = Json::array(), colours = Json::array();
+      for (const ColourWord w : set_.palettes[p]) {
+        words.push_back(w.bits);
+        const auto rgb = drawnRgbOf(w);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+        colours.push_back(hex);
+      }
+      entry["words"] = words;
+      entry["colours"] = colours;
+      if (const auto n = named.find(static_cast<std::uint32_t>(p)); n != named.end()) entry["name"] = n->second;
+      entry["users"] = users[p];
+      int used = 0;
+      for (int c = 1; c < 16; ++c) used += (taken[p] >> c) & 1;
+      entry["coloursUsed"] = used;
+      out.push_back(entry);
+    }
+    return out;
+  }
+
+  Json roms() {
+    Json out = Json::array();
+    for (const LoadedRom& rom : loaded_.roms) {
+      const std::size_t l = static_cast<std::size_t>(rom.map->kind->layer);
+      Json r;
+      r["what"] = rom.map->kind->what;
+      r["layer"] = layerRules(rom.map->kind->layer).name;
+      r["files"] = rom.map->files;
+      r["first"] = rom.map->firstTile;
+      const std::uint64_t tiles = capacity(rom);
+      r["capacity"] = tiles;
+      // Who holds each tile, as runs: owner, count.
+      Json runs = Json::array();
+      std::uint64_t used = 0;
+      for (std::uint64_t t = 0; t < tiles;) {
+        const std::uint64_t at = rom.map->firstTile + t;
+        const std::uint32_t o = at < owner_[l].size() ? owner_[l][at] : 0;
+        std::uint64_t n = 1;
+        while (t + n < tiles && (rom.map->firstTile + t + n < owner_[l].size() ? owner_[l][rom.map->firstTile + t + n] : 0) == o) ++n;
+        runs.push_back({o, n});
+        if (o != 0) used += n;
+        t += n;
+      }
+      r["owners"] = runs;
+      r["used"] = used;
+      out.push_back(r);
+    }
+    return out;
+  }
+
+  // Every tile of each layer up to the highest stored, 64 to a row, drawn
+  // with the palette of its first user (grey where none uses it).
+  Json atlases() {
+    Json out = Json::object();
+    for (const LayerRules& rules : LayerTable) {
+      const std::size_t l = static_cast<std::size_t>(rules.layer);
+      std::uint64_t count = 0;
+      for (const LoadedRom& rom : loaded_.roms) {
+        if (rom.map->kind->layer == rules.layer) count = std::max<std::uint64_t>(count, rom.map->firstTile + rom.map->tiles);
+      }
+      count = std::min<std::uint64_t>(count, owner_[l].size());
+      if (count == 0) continue;
+      constexpr std::uint32_t Across = 64;
+      const std::uint32_t side = static_cast<std::uint32_t>(rules.side);
+      const std::uint32_t rows = static_cast<std::uint32_t>((count + Across - 1) / Across);
+      const std::uint32_t width = Across * side, height = rows * side;
+      std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4, 0);
+      std::vector<std::uint8_t> block(side * side);
+      for (std::uint32_t t = 0; t < count; ++t) {
+        if (!loaded_.decode(rules.layer, "the atlas", t, block.data())) continue;
+        const std::int64_t user = firstUser_[l][t];
+        std::array<ColourWord, 16> words{};
+        if (user >= 0) {
+          words = loaded_.palette(entries_[static_cast<std::size_t>(user)].palette);
+        } else {
+          for (std::uint16_t c = 0; c < 16; ++c) words[c] = ColourWord{static_cast<std::uint16_t>(c * 0x111)};
+        }
+        const std::uint32_t x0 = (t % Across) * side, y0 = (t / Across) * side;
+        for (std::uint32_t y = 0; y < side; ++y) {
+          for (std::uint32_t x = 0; x < side; ++x) {
+            const std::uint8_t c = block[y * side + x];
+            if (c == 0) continue;
+            const auto rgb = drawnRgbOf(words[c]);
+            std::uint8_t* p = &rgba[4 * ((std::size_t{y0} + y) * width + x0 + x)];
+            p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = 255;
+          }
+        }
+      }
+      out[std::string(rules.name)] = {{"uri", pngUri(width, height, rgba)}, {"across", Across}, {"side", side},
+                                      {"count", count}};
+    }
+    return out;
+  }
+
+  std::string drawn(const DrawChoice& choice) {
+    const Result<DrawnSet> picture = drawLoadedSet(loaded_, choice, set_.map.assets.empty() ? "the set" : "the set");
+    if (!picture) throw Failed{"cannot draw '" + choice.only + "' for the report page: " + picture.reason()};
+    return pngUri(picture->width, picture->height, picture->rgba);
+  }
+
+  Json assets() {
+    Json out = Json::array();
+    // How many units use each tile, to say what a frame shares.
+    std::map<std::pair<std::size_t, std::uint32_t>, std::uint32_t> unitsOf;
+    for (const AssetMap& a : set_.map.assets) {
+      for (const UnitMap& u : a.units) {
+        std::set<std::uint32_t> tiles;
+        for (const auto& line : u.lines) {
+          for (const MapEntry& e : line) tilesOf(e, [&](std::uint32_t t) { tiles.insert(t); });
+        }
+        for (const std::uint32_t t : tiles) ++unitsOf[{static_cast<std::size_t>(a.layer), t}];
+      }
+    }
+    for (std::size_t i = 0; i < set_.map.assets.size(); ++i) {
+      const AssetMap& a = set_.map.assets[i];
+      const LayerRules& rules = layerRules(a.layer);
+      Json asset;
+      asset["name"] = a.name;
+      asset["layer"] = rules.name;
+      asset["picture"] = a.picture;
+      asset["owner"] = assetOwner_[i];
+      Json units = Json::array();
+      std::set<std::uint32_t> palettesUsed;
+      for (std::size_t u = 0; u < a.units.size(); ++u) {
+        const UnitMap& unit = a.units[u];
+        std::size_t longest = 0, tiles = 0, shared = 0, mirrored = 0, blank = 0;
+        Json entries = Json::array();
+        for (const auto& line : unit.lines) {
+          longest = std::max(longest, line.size());
+          for (const MapEntry& e : line) {
+            ++tiles;
+            palettesUsed.insert(e.palette);
+            if (e.horizontalFlip || e.verticalFlip) ++mirrored;
+            const auto n = unitsOf.find({static_cast<std::size_t>(a.layer), e.tile});
+            if (n != unitsOf.end() && n->second > 1) ++shared;
+            if (rules.blankTile && e.tile == *rules.blankTile) ++blank;
+            entries.push_back({e.tile, e.palette, (e.horizontalFlip ? 1 : 0) | (e.verticalFlip ? 2 : 0), e.autoAnimation});
+          }
+        }
+        const std::int32_t across = static_cast<std::int32_t>(rules.stripsFirst ? unit.lines.size() : longest) * rules.side;
+        const std::int32_t down = static_cast<std::int32_t>(rules.stripsFirst ? longest : unit.lines.size()) * rules.side;
+        Json j;
+        j["x"] = unit.x;
+        j["y"] = unit.y;
+        j["width"] = across;
+        j["height"] = down;
+        if (!unit.phases.empty()) j["phases"] = unit.phases;
+        if (rules.stripsFirst) j["strips"] = unit.lines.size();
+        j["tiles"] = tiles;
+        j["shared"] = shared;
+        j["mirrored"] = mirrored;
+        if (rules.blankTile) j["blank"] = blank;
+        j["entries"] = entries;
+        // What the hardware has for it.
+        if (a.layer == Layer::Sprite) {
+          const std::size_t sprites = unit.lines.size();
+          if (sprites > HardwareSprites || sprites > SpritesOnALine) {
+            const std::string w = who(a) + " " + std::string(rules.unit) + " " + std::to_string(u) + " takes " +
+                                  std::to_string(sprites) + " sprites; the hardware has " +
+                                  std::to_string(HardwareSprites) + " and draws " + std::to_string(SpritesOnALine) +
+                                  " on one line: it cannot be shown whole at once";
+            j["warning"] = w;
+            warnings_.push_back(w);
+          }
+        } else if (across / rules.side > FixCellsShownAcross || down / rules.side > FixCellsShownDown) {
+          const std::string w = who(a) + " " + std::string(rules.unit) + " " + std::to_string(u) + " covers " +
+                                std::to_string(across / rules.side) + " x " + std::to_string(down / rules.side) +
+                                " fix cells; the screen shows 40 x 28: it cannot be shown whole at once";
+          j["warning"] = w;
+          warnings_.push_back(w);
+        }
+        units.push_back(j);
+      }
+      asset["unitWidth"] = a.unitWidth;
+      asset["unitHeight"] = a.unitHeight;
+      asset["units"] = units;
+      asset["autoAnimation"] = a.autoAnimation;
+      Json animations = Json::array();
+      for (const AssetAnimation& animation : animationsOf(a)) {
+        Json steps = Json::array();
+        for (const auto& [frame, ticks] : animation.steps) steps.push_back({{"frame", frame}, {"phase", 0}, {"ticks", ticks}});
+        animations.push_back({{"name", animation.name}, {"steps", steps}});
+      }
+      for (std::size_t u = 0; u < a.units.size(); ++u) {
+        if (a.units[u].phases.size() < 2) continue;
+        Json steps = Json::array();
+        for (std::size_t k = 0; k < a.units[u].phases.size(); ++k) {
+          steps.push_back({{"frame", u}, {"phase", k}, {"ticks", autoTicks_}});
+        }
+        animations.push_back({{"name", std::string(rules.unit) + " " + std::to_string(u) + " auto-animation"},
+                              {"auto", true},
+                              {"steps", steps}});
+      }
+      asset["animations"] = animations;
+      // The asset drawn, and drawn with each variant of the named palettes it uses.
+      Json sheets = Json::object();
+      DrawChoice choice;
+      choice.only = a.name;
+      choice.tileMaps = false;
+      sheets[""] = drawn(choice);
+      for (const NamedPalette& p : set_.map.namedPalettes) {
+        if (!palettesUsed.count(p.number)) continue;
+        for (const NamedPalette::Variant& v : p.variants) {
+          if (sheets.contains(v.name)) continue;
+          choice.variant = v.name;
+          sheets[v.name] = drawn(choice);
+        }
+      }
+      asset["sheets"] = sheets;
+      Json budget;
+      budget["name"] = who(a);
+      std::size_t most = 0;
+      for (const UnitMap& u : a.units) most = std::max(most, a.layer == Layer::Sprite ? u.lines.size() : u.lines.size());
+      budget["kind"] = "asset";
+      budget["link"] = "asset-" + std::to_string(i);
+      budget["layer"] = rules.name;
+      if (a.layer == Layer::Sprite) {
+        budget["sprites"] = most;
+        budget["perLine"] = most;
+      } else {
+        std::int64_t across = 0, down = 0;
+        for (const Json& u : units) {
+          across = std::max<std::int64_t>(across, u["width"].get<std::int64_t>() / rules.side);
+          down = std::max<std::int64_t>(down, u["height"].get<std::int64_t>() / rules.side);
+        }
+        budget["cells"] = {across, down};
+      }
+      budget_.push_back(budget);
+      out.push_back(asset);
+    }
+    return out;
+  }
+
+  Json tileMaps() {
+    Json out = Json::array();
+    for (std::size_t i = 0; i < set_.map.tileMaps.size(); ++i) {
+      const TileMapWords& m = set_.map.tileMaps[i];
+      const LayerRules& rules = layerRules(m.target);
+      Json j;
+      j["name"] = m.name;
+      j["layer"] = rules.name;
+      j["file"] = m.file;
+      j["width"] = m.width;
+      j["height"] = m.height;
+      j["side"] = rules.side;
+      int phases = 1;
+      for (std::int32_t y = 0; y < m.height; ++y) {
+        for (std::int32_t x = 0; x < m.width; ++x) {
+          phases = std::max(phases, entryOfWords(m.target, &m.words[tileMapWordOf(m, x, y)]).autoAnimation);
+        }
+      }
+      Json pictures = Json::array();
+      DrawChoice choice;
+      choice.only = m.name;
+      choice.assets = false;
+      for (int k = 0; k < phases; ++k) {
+        choice.phase = static_cast<std::uint32_t>(k);
+        pictures.push_back(drawn(choice));
+      }
+      j["pictures"] = pictures;
+      Json objects = Json::array();
+      for (const MapObject& o : m.objects) {
+        objects.push_back({{"name", o.name}, {"type", o.type}, {"x", o.x}, {"y", o.y}, {"width", o.width}, {"height", o.height}});
+      }
+      j["objects"] = objects;
+      Json budget;
+      budget["name"] = "tilemap '" + m.name + "'";
+      budget["kind"] = "tilemap";
+      budget["link"] = "map-" + std::to_string(i);
+      budget["layer"] = rules.name;
+      std::string warning;
+      if (m.target == Layer::Sprite) {
+        const std::int64_t perColumn = (m.height + StripTiles - 1) / StripTiles;
+        const std::int64_t sprites = std::int64_t{m.width} * perColumn;
+        budget["sprites"] = sprites;
+        budget["perLine"] = m.width;
+        if (sprites > HardwareSprites || m.width > static_cast<std::int32_t>(SpritesOnALine)) {
+          warning = "tilemap '" + m.name + "' takes " + std::to_string(sprites) + " sprites, " + std::to_string(m.width) +
+                    " on a line; the hardware has " + std::to_string(HardwareSprites) + " and draws " +
+                    std::to_string(SpritesOnALine) + " on one line: it cannot be shown whole at once";
+        }
+      } else {
+        budget["cells"] = {m.width, m.height};
+        if (m.width > FixCellsShownAcross || m.height > FixCellsShownDown) {
+          warning = "tilemap '" + m.name + "' covers " + std::to_string(m.width) + " x " + std::to_string(m.height) +
+                    " fix cells; the screen shows 40 x 28: it cannot be shown whole at once";
+        }
+      }
+      if (!warning.empty()) {
+        j["warning"] = warning;
+        warnings_.push_back(warning);
+      }
+      budget_.push_back(budget);
+      out.push_back(j);
+    }
+    return out;
+  }
+
+  const SetDescription& d_;
+  const BuiltSet& set_;
+  SetFiles loaded_;
+  std::int64_t autoTicks_ = 8;
+  Json owners_;
+  std::array<std::vector<std::uint32_t>, 2> owner_;
+  std::array<std::vector<std::int64_t>, 2> firstUser_;  // into entries_
+  std::array<std::vector<std::uint32_t>, 2> users_;
+  std::vector<MapEntry> entries_;
+  std::map<std::size_t, std::uint32_t> assetOwner_;
+  std::vector<std::string> warnings_;
+  Json budget_ = Json::array();
+};
+
+// Text inside the page's markup.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// JSON inside a script element: nothing in it may close the element.
+std::string scriptJson(const Json& json) {
+  std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      out += "\\u003c";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The template with each of its slots ("{{data}}") filled, in one pass: no
+// text filled in is read for slots.
+std::string filled(std::string_view page, const std::map<std::string, std::string, std::less<>>& slots) {
+  std::string out;
+  for (std::size_t at = 0; at < page.size();) {
+    const std::size_t open = page.find("{{", at);
+    const std::size_t close = open == std::string_view::npos ? open : page.find("}}", open);
+    if (close == std::string_view::npos) {
+      out += page.substr(at);
+      break;
+    }
+    out += page.substr(at, open - at);
+    const auto slot = slots.find(page.substr(open + 2, close - open - 2));
+    out += slot != slots.end() ? slot->second : std::string(page.substr(open, close + 2 - open));
+    at = close + 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+SetFiles loadedSet(const BuiltSet& set) {
+  SetFiles out;
+  out.map = set.map;
+  for (std::size_t p = 0; p + PaletteFileBytes <= set.paletteFile.size(); p += PaletteFileBytes) {
+    const std::optional<PaletteTable> table = paletteFromFileBytes(std::span(set.paletteFile).subspan(p, PaletteFileBytes));
+    if (table) out.palettes.insert(out.palettes.end(), table->begin(), table->end());
+  }
+  std::size_t r = 0;
+  for (const BuiltRom& rom : set.roms) {
+    for (const RomPart& part : rom.parts) {
+      if (r >= out.map.roms.size()) break;
+      LoadedRom loaded{&out.map.roms[r++], part.files, part.fileBytes / tileKind(rom.kind->tiles).tileBytes};
+      out.roms.push_back(std::move(loaded));
+    }
+  }
+  return out;
+}
+
+Result<std::string> reportPage(const SetDescription& description, const BuiltSet& set, const ReportFacts& facts) {
+  if (!pngSupported()) return Failure{"the report page's pictures are PNG, which this build cannot write"};
+  try {
+    Page page(description, set);
+    const Json data = page.data(facts);
+    return filled(ReportPageTemplate,
+                  {{"title", escaped(facts.title)},
+                   {"style", ReportStyleTemplate},
+                   {"when", scriptJson(Json{{"stamp", facts.stamp}, {"milliseconds", facts.milliseconds}})},
+                   {"data", scriptJson(data)},
+                   {"script", ReportScriptTemplate}});
+  } catch (const Failed& failed) {
+    return Failure{failed.text};
+  }
+}
+
+}  // namespace kit
