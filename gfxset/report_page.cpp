@@ -54,8 +54,10 @@ std::string base64(const std::string& bytes) {
 std::string pngUri(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
   std::string png;
   const std::size_t stride = std::size_t{width} * 4;
+  // zlib's fastest level: the pictures are mostly tiles of few colours, and
+  // a large set's page is made in a fraction of a second.
   const Status encoded = encodeRgbaPng(
-      width, height, 6,
+      width, height, 1,
       [&](std::uint32_t y, std::uint8_t* row) -> Status {
         std::copy_n(&rgba[y * stride], stride, row);
         return {};
@@ -301,8 +303,10 @@ class Page {
     return out;
   }
 
-  // Every tile of each layer up to the highest stored, 64 to a row, drawn
-  // with the palette of its first user (grey where none uses it).
+  // The tiles that no frame or cell shows (a tile stored turned for a tile
+  // map, a tile of a range kept for the game), 64 to a row, each drawn with
+  // the palette of its first user (grey where none uses it): the page draws
+  // every other tile from its first frame's picture.
   Json atlases() {
     Json out = Json::object();
     for (const LayerRules& rules : LayerTable) {
@@ -312,14 +316,33 @@ class Page {
         if (rom.map->kind->layer == rules.layer) count = std::max<std::uint64_t>(count, rom.map->firstTile + rom.map->tiles);
       }
       count = std::min<std::uint64_t>(count, owner_[l].size());
-      if (count == 0) continue;
+      std::vector<bool> shown(static_cast<std::size_t>(count), false);
+      for (const AssetMap& a : set_.map.assets) {
+        if (a.layer != rules.layer) continue;
+        for (const UnitMap& u : a.units) {
+          for (const auto& line : u.lines) {
+            for (const MapEntry& e : line) {
+              tilesOf(e, [&](std::uint32_t t) {
+                if (t < shown.size()) shown[t] = true;
+              });
+            }
+          }
+        }
+      }
+      std::vector<std::uint32_t> tiles;
+      for (std::uint32_t t = 0; t < count; ++t) {
+        if (!shown[t] && owner_[l][t] != 0) tiles.push_back(t);
+      }
+      if (tiles.empty()) continue;
       constexpr std::uint32_t Across = 64;
       const std::uint32_t side = static_cast<std::uint32_t>(rules.side);
-      const std::uint32_t rows = static_cast<std::uint32_t>((count + Across - 1) / Across);
-      const std::uint32_t width = Across * side, height = rows * side;
+      const std::uint32_t rows = static_cast<std::uint32_t>((tiles.size() + Across - 1) / Across);
+      const std::uint32_t width = std::min<std::uint32_t>(Across, static_cast<std::uint32_t>(tiles.size())) * side;
+      const std::uint32_t height = rows * side;
       std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4, 0);
       std::vector<std::uint8_t> block(side * side);
-      for (std::uint32_t t = 0; t < count; ++t) {
+      for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const std::uint32_t t = tiles[i];
         if (!loaded_.decode(rules.layer, "the atlas", t, block.data())) continue;
         const std::int64_t user = firstUser_[l][t];
         std::array<ColourWord, 16> words{};
@@ -328,19 +351,19 @@ class Page {
         } else {
           for (std::uint16_t c = 0; c < 16; ++c) words[c] = ColourWord{static_cast<std::uint16_t>(c * 0x111)};
         }
-        const std::uint32_t x0 = (t % Across) * side, y0 = (t / Across) * side;
+        const std::size_t x0 = (i % Across) * side, y0 = (i / Across) * side;
         for (std::uint32_t y = 0; y < side; ++y) {
           for (std::uint32_t x = 0; x < side; ++x) {
             const std::uint8_t c = block[y * side + x];
             if (c == 0) continue;
             const auto rgb = drawnRgbOf(words[c]);
-            std::uint8_t* p = &rgba[4 * ((std::size_t{y0} + y) * width + x0 + x)];
+            std::uint8_t* p = &rgba[4 * ((y0 + y) * width + x0 + x)];
             p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = 255;
           }
         }
       }
       out[std::string(rules.name)] = {{"uri", pngUri(width, height, rgba)}, {"across", Across}, {"side", side},
-                                      {"count", count}};
+                                      {"tiles", tiles}};
     }
     return out;
   }
@@ -377,9 +400,10 @@ class Page {
       for (std::size_t u = 0; u < a.units.size(); ++u) {
         const UnitMap& unit = a.units[u];
         std::size_t longest = 0, tiles = 0, shared = 0, mirrored = 0, blank = 0;
-        Json entries = Json::array();
+        Json lines = Json::array();
         for (const auto& line : unit.lines) {
           longest = std::max(longest, line.size());
+          Json entries = Json::array();
           for (const MapEntry& e : line) {
             ++tiles;
             palettesUsed.insert(e.palette);
@@ -389,6 +413,7 @@ class Page {
             if (rules.blankTile && e.tile == *rules.blankTile) ++blank;
             entries.push_back({e.tile, e.palette, (e.horizontalFlip ? 1 : 0) | (e.verticalFlip ? 2 : 0), e.autoAnimation});
           }
+          lines.push_back(entries);
         }
         const std::int32_t across = static_cast<std::int32_t>(rules.stripsFirst ? unit.lines.size() : longest) * rules.side;
         const std::int32_t down = static_cast<std::int32_t>(rules.stripsFirst ? longest : unit.lines.size()) * rules.side;
@@ -403,7 +428,7 @@ class Page {
         j["shared"] = shared;
         j["mirrored"] = mirrored;
         if (rules.blankTile) j["blank"] = blank;
-        j["entries"] = entries;
+        j["lines"] = lines;
         // What the hardware has for it.
         if (a.layer == Layer::Sprite) {
           const std::size_t sprites = unit.lines.size();

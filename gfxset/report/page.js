@@ -36,29 +36,60 @@ function ownerColour(index) {
   return "hsl(" + (70 + (index * 137.508) % 300).toFixed(1) + ", 70%, 58%)";
 }
 
-// Which frames use each tile of a layer, made when first asked.
+// Which frames use each tile of a layer, and where the first of them shows
+// it in its asset's picture; made when first asked.
 const usersOf = {};
-function tileUsers(layer, tile) {
+function tileIndex(layer) {
   if (!usersOf[layer]) {
     const index = new Map();
-    for (const asset of set.assets) {
-      if (asset.layer !== layer) continue;
+    const sprite = layer === "sprite", side = sprite ? 16 : 8;
+    set.assets.forEach((asset, a) => {
+      if (asset.layer !== layer) return;
       asset.units.forEach((unit, u) => {
-        for (const [number, , , auto] of unit.entries) {
+        const name = asset.name + " " + (sprite ? "frame" : "cell") + " " + u;
+        unit.lines.forEach((line, l) => line.forEach(([number, , flips, auto], i) => {
           const first = auto ? number - (number % auto) : number;
           for (let k = 0; k < (auto || 1); ++k) {
-            const t = first + k;
-            if (!index.has(t)) index.set(t, []);
-            const list = index.get(t);
-            const name = asset.name + " " + (layer === "sprite" ? "frame" : "cell") + " " + u;
-            if (list[list.length - 1] !== name) list.push(name);
+            let entry = index.get(first + k);
+            if (!entry) {
+              const [x, y] = auto && unit.phases ? unit.phases[k] : [unit.x, unit.y];
+              entry = { users: [], asset: a, x: x + (sprite ? l : i) * side, y: y + (sprite ? i : l) * side, flips };
+              index.set(first + k, entry);
+            }
+            if (entry.users[entry.users.length - 1] !== name) entry.users.push(name);
           }
-        }
+        }));
       });
-    }
+    });
     usersOf[layer] = index;
   }
-  return usersOf[layer].get(tile) || [];
+  return usersOf[layer];
+}
+
+// Each asset's picture as built, once decoded.
+const builtPictures = [];
+
+// Tile `tile` of a layer drawn large: from the first frame that shows it
+// (turned back where the frame shows it flipped), or from the page's
+// pictures of the tiles no frame shows.
+function largeTile(layer, tile, atlases) {
+  const side = layer === "sprite" ? 16 : 8, scale = layer === "sprite" ? 8 : 12;
+  const canvas = el("canvas", { width: side * scale, height: side * scale });
+  const g = canvas.getContext("2d");
+  g.imageSmoothingEnabled = false;
+  const shown = tileIndex(layer).get(tile);
+  if (shown && builtPictures[shown.asset]) {
+    g.translate(shown.flips & 1 ? side * scale : 0, shown.flips & 2 ? side * scale : 0);
+    g.scale(shown.flips & 1 ? -1 : 1, shown.flips & 2 ? -1 : 1);
+    g.drawImage(builtPictures[shown.asset], shown.x, shown.y, side, side, 0, 0, side * scale, side * scale);
+    return canvas;
+  }
+  const atlas = atlases[layer];
+  const at = atlas ? atlas.place.get(tile) : undefined;
+  if (at === undefined) return null;
+  g.drawImage(atlas.image, (at % atlas.across) * side, Math.floor(at / atlas.across) * side, side, side,
+              0, 0, side * scale, side * scale);
+  return canvas;
 }
 
 // The summary: the build's own lines, when, and every note.
@@ -97,7 +128,9 @@ function hideTip() {
 async function roms() {
   const section = document.getElementById("roms");
   const atlases = {};
-  for (const [layer, atlas] of Object.entries(set.atlases)) atlases[layer] = { ...atlas, image: await picture(atlas.uri) };
+  for (const [layer, atlas] of Object.entries(set.atlases)) {
+    atlases[layer] = { ...atlas, image: await picture(atlas.uri), place: new Map(atlas.tiles.map((t, i) => [t, i])) };
+  }
   if (set.roms.length === 0) section.append(el("p", { class: "dim", text: "No ROM written." }));
   set.roms.forEach((rom, r) => {
     const owners = new Uint32Array(rom.capacity);
@@ -130,19 +163,11 @@ async function roms() {
       if (column < 0 || column >= columns || index < 0 || index >= rom.capacity) return hideTip();
       const tile = rom.first + index;
       const owner = set.owners[owners[index]];
-      const users = owner.kind === "free" ? [] : tileUsers(rom.layer, tile);
+      const shown = owner.kind === "free" ? undefined : tileIndex(rom.layer).get(tile);
+      const users = shown ? shown.users : [];
       const lines = ["tile " + hex(tile) + " (" + tile + ")", owner.name];
       if (users.length) lines.push("used by " + users.slice(0, 6).join(", ") + (users.length > 6 ? ", and " + (users.length - 6) + " more" : ""));
-      let large = null;
-      const atlas = atlases[rom.layer];
-      if (atlas && tile < atlas.count && owner.kind !== "free") {
-        const scale = rom.layer === "sprite" ? 8 : 12;
-        large = el("canvas", { width: atlas.side * scale, height: atlas.side * scale });
-        const lg = large.getContext("2d");
-        lg.imageSmoothingEnabled = false;
-        lg.drawImage(atlas.image, (tile % atlas.across) * atlas.side, Math.floor(tile / atlas.across) * atlas.side,
-                     atlas.side, atlas.side, 0, 0, atlas.side * scale, atlas.side * scale);
-      }
+      const large = owner.kind === "free" ? null : largeTile(rom.layer, tile, atlases);
       tip.dataset.owner = owner.name;
       tip.dataset.tile = tile;
       showTip(event, lines, large);
@@ -234,6 +259,7 @@ async function assets() {
   for (const [i, asset] of set.assets.entries()) {
     const sheets = {};
     for (const [variant, uri] of Object.entries(asset.sheets)) sheets[variant] = { image: await picture(uri) };
+    builtPictures[i] = sheets[""].image;
     const box = el("div", { class: "asset", id: "asset-" + i, "data-asset": asset.name });
     const unitWord = asset.layer === "sprite" ? "frame" : "cell";
     box.append(el("h3", { text: asset.layer + " '" + asset.name + "' " }),
@@ -250,7 +276,7 @@ async function assets() {
       text += plural(unit.tiles, "tile") + ", " + unit.shared + " shared, " + unit.mirrored + " mirrored";
       if (unit.blank !== undefined) text += ", " + unit.blank + " blank";
       // Many small cells (a tileset) keep their numbers only, the rest on pointing.
-      const many = asset.units.length > 48;
+      const many = asset.units.length > 48 && unit.width <= 32;
       const caption = el("figcaption", { text: many ? String(u) : text });
       if (unit.warning) caption.append(el("div", { class: "warning", text: unit.warning }));
       frames.append(el("figure", { title: text }, canvas, caption));
