@@ -9,6 +9,7 @@
 set -euo pipefail
 bench=$(cd "$1" && pwd)
 bin=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 runs=${BENCH_RUNS:-15}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -94,6 +95,14 @@ for count in 1000 10000 20000; do
   compare "gfxbuild, $count assets of 16x16" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json" \
     "$bin/gfxbuild assets$count.toml >/dev/null 2>&1" "cat assets$count/*.pcx >cat.out" cat "linear in the count"
 done
+# The set as a page to look at: what writing it adds to the build, and how
+# long the page takes to open in a browser.
+compare "gfxbuild, 16384 tiles, with page" /dev/null "g/c1.rom g/c2.rom g/pal.bin g/gfx.h g/gfx.json g/report.html" \
+  "$bin/gfxbuild colour16384.toml --report g/report.html >/dev/null" "$bin/gfxbuild colour16384.toml >/dev/null" \
+  build "page opens in ~1 s"
+"$bin/gfxbuild" colour16384.toml --report g/report.html >/dev/null
+echo "(the page of 16384 tiles: $(wc -c <g/report.html) bytes)"
+python3 "$here/page_open.py" g/report.html 5 || true
 compare "gfxbuild, refusing 16384 tiles" /dev/null "g/c1.rom" \
   "$bin/gfxbuild crowded16384.toml >/dev/null 2>&1 || true" "$bench/kit_decode_pictures crowded16384.png" read "-"
 

@@ -97,5 +97,7 @@ sizes game-viewer-page1.png game-viewer-palettes.png
 
 echo
 echo "Demo output is in $(pwd)"
+echo "The set as a page to look at (the ROMs' fill, palettes, frames and animations, maps, the hardware's budget):"
+echo "  open $(pwd)/game/build/report.html in a browser"
 echo "To see the example game's graphics on the machine (MAME: Debian's mame, in /usr/games):"
 echo "  mame puzzledp -rompath $(pwd)/game/viewer"

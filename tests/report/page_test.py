@@ -6,7 +6,7 @@ stepping and playing in its order; a tile of the sprite ROM's fill naming
 its owner when pointed at. Where a frame is and which tiles it uses are read
 here from the set's map, not from the page.
 
-usage: page_test.py BIN_DIR [--screenshot FILE]
+usage: page_test.py BIN_DIR [--screenshots DIR]   (DIR: the README's pictures of the page)
 Exit 77 (skipped) where no Chromium is installed."""
 import base64
 import json
@@ -22,7 +22,7 @@ import cdp  # noqa: E402
 
 root = Path(__file__).resolve().parents[2]
 bin_dir = Path(sys.argv[1]).resolve()
-screenshot = Path(sys.argv[sys.argv.index("--screenshot") + 1]).resolve() if "--screenshot" in sys.argv else None
+screenshots = Path(sys.argv[sys.argv.index("--screenshots") + 1]).resolve() if "--screenshots" in sys.argv else None
 failures = []
 
 
@@ -160,13 +160,21 @@ def main():
             tip = browser.evaluate("document.getElementById('tip').innerText")
             check("free" in tip, f"a tile beyond the highest used is free: {tip!r}")
 
-            if screenshot:
-                browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=place[0], y=place[1])
+            if screenshots:
+                # The sprite ROM's fill with a tile of the hero pointed at, and the hero's frames and animations.
                 browser.evaluate("document.getElementById('roms').scrollIntoView(); true")
+                place = browser.evaluate("tilePlace(0, %d, false)" % (tile - rom["first_tile"]))
                 browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=place[0], y=place[1])
                 picture = browser.page("Page.captureScreenshot", format="png")["data"]
-                screenshot.write_bytes(base64.b64decode(picture))
-                print(f"screenshot: {screenshot}")
+                (screenshots / "report-fill.png").write_bytes(base64.b64decode(picture))
+                browser.page("Emulation.setDeviceMetricsOverride", width=1280, height=1060, deviceScaleFactor=1, mobile=False)
+                browser.evaluate("playerOf('hero', 'idle').querySelector('button.play').click();"
+                                 "document.getElementById('asset-0').scrollIntoView(); true")
+                browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=1, y=1)
+                time.sleep(0.3)
+                picture = browser.page("Page.captureScreenshot", format="png")["data"]
+                (screenshots / "report-assets.png").write_bytes(base64.b64decode(picture))
+                print(f"screenshots in {screenshots}")
 
             errors = cdp.console_errors(browser.drain())
             check(not errors, f"no error in the console: {errors}")
@@ -259,9 +267,9 @@ window.playAnimation = async (asset, animation, length, every) => {
   return out;
 };
 // The centre of tile `index` of ROM `rom`'s fill picture, in the window.
-window.tilePlace = (rom, index) => {
+window.tilePlace = (rom, index, scroll = true) => {
   const canvas = document.querySelector('canvas.fill-grid[data-rom="' + rom + '"]');
-  canvas.scrollIntoView({ block: 'center' });
+  if (scroll) canvas.scrollIntoView({ block: 'center' });
   const box = canvas.getBoundingClientRect();
   const columns = Number(canvas.dataset.columns), cell = Number(canvas.dataset.cell);
   return [box.left + (index % columns + 0.5) * cell, box.top + (Math.floor(index / columns) + 0.5) * cell];
