@@ -181,27 +181,33 @@ class Page {
         if (asset.layer != rules.layer) continue;
         const std::uint32_t o = addOwner(who(asset), "asset");
         assetOwner_[a] = o;
-        const auto use = [&](std::uint32_t tile, std::int64_t user) {
+        const auto use = [&](std::uint32_t tile, std::int64_t user, std::uint32_t by) {
           if (tile >= owner_[l].size()) return;
-          if (owner_[l][tile] == 0 || owners_[owner_[l][tile]]["kind"] != "asset") owner_[l][tile] = o;
+          const std::string kind = owners_[owner_[l][tile]]["kind"];
+          if (kind != "asset" && kind != "tilemap") owner_[l][tile] = by;
           if (firstUser_[l][tile] < 0) firstUser_[l][tile] = user;
           ++users_[l][tile];
         };
         for (std::size_t u = 0; u < asset.units.size(); ++u, ++unitIndex) {
           for (const auto& line : asset.units[u].lines) {
             for (const MapEntry& e : line) {
-              tilesOf(e, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size())); });
+              tilesOf(e, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size()), o); });
               entries_.push_back(e);
             }
           }
         }
-        for (const MirroredEntry& m : asset.mirrored) {
-          tilesOf(m.entry, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size())); });
-          entries_.push_back(m.entry);
-        }
-        for (const AnimatedEntry& m : asset.animated) {
-          tilesOf(m.entry, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size())); });
-          entries_.push_back(m.entry);
+        // The tiles stored for the tile maps that show the asset: turned, or
+        // as the hardware's animation runs.
+        if (!asset.mirrored.empty() || !asset.animated.empty()) {
+          const std::uint32_t maps = addOwner(who(asset) + " in the tile maps (turned or animated)", "tilemap");
+          for (const MirroredEntry& m : asset.mirrored) {
+            tilesOf(m.entry, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size()), maps); });
+            entries_.push_back(m.entry);
+          }
+          for (const AnimatedEntry& m : asset.animated) {
+            tilesOf(m.entry, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size()), maps); });
+            entries_.push_back(m.entry);
+          }
         }
       }
       // The tiles the system keeps blank, whoever names them.

@@ -32,6 +32,7 @@ function ownerColour(index) {
   if (owner.kind === "system") return "#f0f0f0";
   if (owner.kind === "startup") return "#d4af37";
   if (owner.kind === "reserved") return "#6d7480";
+  if (owner.kind === "tilemap") return "hsl(" + (70 + (index * 137.508) % 300).toFixed(1) + ", 45%, 38%)";
   // Hues away from the startup animation's gold.
   return "hsl(" + (70 + (index * 137.508) % 300).toFixed(1) + ", 70%, 58%)";
 }

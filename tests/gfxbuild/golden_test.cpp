@@ -112,6 +112,26 @@ PageParts pageParts(const Bytes& page) {
   return out;
 }
 
+// The data a report page draws from.
+nlohmann::json pageData(const Bytes& page) {
+  const std::string text(page.begin(), page.end());
+  const std::string open = "<script type=\"application/json\" id=\"set\">";
+  const std::size_t at = text.find(open);
+  EXPECT_NE(at, std::string::npos) << "the page's data";
+  if (at == std::string::npos) return nlohmann::json::object();
+  const std::size_t end = text.find("</script>", at);
+  return nlohmann::json::parse(text.substr(at + open.size(), end - at - open.size()));
+}
+
+// A picture of a page, from its data address.
+kit::ColourPicture dataPicture(const std::string& uri) {
+  constexpr std::string_view Png = "data:image/png;base64,";
+  kit::ColourPicture picture;
+  EXPECT_TRUE(uri.starts_with(Png));
+  EXPECT_TRUE(kit::decodeColourPng(fromBase64(std::string_view(uri).substr(Png.size())), picture));
+  return picture;
+}
+
 std::string withoutTimeLine(const std::string& out) {
   std::istringstream lines(out);
   std::string line, kept;
@@ -268,6 +288,12 @@ class ExpectedSet {
     const auto picture = kit::loadColourPicture(source.string(), notes);
     EXPECT_TRUE(picture) << picture.reason();
     if (!picture) return {1, 0};
+    return checkUnits(asset, sprite, *picture);
+  }
+
+  // Each frame or cell of an asset against a picture of it: its tiles read
+  // from the ROMs through its words, here, must draw the picture.
+  std::pair<std::size_t, std::size_t> checkUnits(const nlohmann::json& asset, bool sprite, const kit::ColourPicture& picture) {
     std::size_t wrong = 0, drawn = 0;
     const int side = sprite ? 16 : 8;
     for (const auto& unit : asset[sprite ? "frames" : "cells"]) {
@@ -284,7 +310,7 @@ class ExpectedSet {
             // A sprite strip is a column of tiles; a fix row a row of them.
             const int x0 = places[phase].first + static_cast<int>(sprite ? l : i) * side;
             const int y0 = places[phase].second + static_cast<int>(sprite ? i : l) * side;
-            wrong += sprite ? spriteTile(*picture, lines[l][i], phase, x0, y0) : fixTile(*picture, lines[l][i], x0, y0);
+            wrong += sprite ? spriteTile(picture, lines[l][i], phase, x0, y0) : fixTile(picture, lines[l][i], x0, y0);
             ++drawn;
           }
         }
@@ -422,12 +448,26 @@ class ExpectedSet {
     // Each cell's words, where the hardware's order puts them: a sprite map
     // column by column, a pair a cell; a fix map column by column or row by
     // row, screen after screen.
+    std::size_t wrong = 0, drawn = 0;
+    for (std::size_t phase = 0; phase < phases; ++phase) {
+      const auto [w, d] = checkTileMapWords(m, draw(phase), phase);
+      wrong += w;
+      drawn += d;
+    }
+    return {wrong, drawn};
+  }
+
+  // A tile map's words against a picture of the map in a phase of its
+  // auto-animation.
+  std::pair<std::size_t, std::size_t> checkTileMapWords(const nlohmann::json& m, const kit::ColourPicture& expected,
+                                                        std::size_t phase) {
+    const bool sprite = m["target"] == "sprites";
+    const int width = m["width"].get<int>(), height = m["height"].get<int>();
     const auto& words = m["words"];
     const bool rows = m.contains("order") && m["order"] == "rows";
     const int screensAcross = m.contains("screens") ? m["screens"][0].get<int>() : 0;
     std::size_t wrong = 0, drawn = 0;
-    for (std::size_t phase = 0; phase < phases; ++phase) {
-      const kit::ColourPicture expected = draw(phase);
+    {
       for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
           if (sprite) {
@@ -696,11 +736,40 @@ TEST_P(ExpectedFiles, DrawTheirPictures) {
           EXPECT_GT(drawn, 0u) << asset["name"];
         }
       }
-      if (!set.map().contains("tilemaps")) continue;
-      for (const auto& m : set.map()["tilemaps"]) {
-        const auto [wrong, drawn] = set.checkTileMap(m, family);
-        EXPECT_EQ(wrong, 0u) << "tile map " << m["name"] << " from the " << family << " files";
-        EXPECT_GT(drawn, 0u) << m["name"];
+      if (set.map().contains("tilemaps")) {
+        for (const auto& m : set.map()["tilemaps"]) {
+          const auto [wrong, drawn] = set.checkTileMap(m, family);
+          EXPECT_EQ(wrong, 0u) << "tile map " << m["name"] << " from the " << family << " files";
+          EXPECT_GT(drawn, 0u) << m["name"];
+        }
+      }
+      // A report page's pictures: each asset as built and each phase of each
+      // tile map, drawn from the ROMs through the words here.
+      for (const auto& entry : fs::recursive_directory_iterator(folder / "expected" / "files")) {
+        if (entry.path().extension() != ".html") continue;
+        const nlohmann::json page = pageData(testkit::readFile(entry.path()));
+        std::vector<std::pair<nlohmann::json, bool>> assets;
+        for (const char* list : {"sprites", "fixes"}) {
+          if (!set.map().contains(list)) continue;
+          for (const auto& asset : set.map()[list]) assets.emplace_back(asset, std::string(list) == "sprites");
+        }
+        ASSERT_EQ(page["assets"].size(), assets.size());
+        for (std::size_t a = 0; a < assets.size(); ++a) {
+          const kit::ColourPicture picture = dataPicture(page["assets"][a]["sheets"][""].get<std::string>());
+          const auto [wrong, drawn] = set.checkUnits(assets[a].first, assets[a].second, picture);
+          EXPECT_EQ(wrong, 0u) << "the page's picture of " << assets[a].first["name"];
+          EXPECT_GT(drawn, 0u);
+        }
+        const nlohmann::json maps = set.map().contains("tilemaps") ? set.map()["tilemaps"] : nlohmann::json::array();
+        ASSERT_EQ(page["tileMaps"].size(), maps.size());
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+          const auto& pictures = page["tileMaps"][i]["pictures"];
+          for (std::size_t phase = 0; phase < pictures.size(); ++phase) {
+            const auto [wrong, drawn] = set.checkTileMapWords(maps[i], dataPicture(pictures[phase].get<std::string>()), phase);
+            EXPECT_EQ(wrong, 0u) << "the page's picture of tile map " << maps[i]["name"] << " in phase " << phase;
+            EXPECT_GT(drawn, 0u);
+          }
+        }
       }
     }
   }

@@ -1273,6 +1273,46 @@ TEST(Gfxbuild, WritesAViewerCartridgeForMame) {
   }
 }
 
+// The page: written whole with the set, holding everything it shows (no
+// address outside it), warning of a frame the hardware cannot show whole;
+// refused, writing nothing, where it would replace an input or where the
+// build writes no PNG.
+TEST(Gfxbuild, WritesTheSetAsAPageToLookAt) {
+  Sandbox box;
+  std::mt19937 random(36);
+  std::vector<Bytes> tiles;
+  for (int i = 0; i < 97; ++i) tiles.push_back(randomTile(random, 16));
+  box.write("wide.pcx", tileRow(tiles, 16));  // 97 strips: one more than the hardware draws on a line
+  box.write("font.pcx", tileRow({randomTile(random, 8)}, 8));
+  box.write("game.toml", Outputs + sprite("wide", "wide.pcx") + fix("font", "font.pcx"));
+  if (!kit::pngSupported()) {
+    const auto refused = box.run("gfxbuild", {"game.toml", "--report", "page.html"}, quiet());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "gfxbuild: --report: the report page's pictures are PNG, which this build cannot write\n");
+    EXPECT_FALSE(box.exists("c1.rom"));
+    return;
+  }
+  const auto built = box.run("gfxbuild", {"game.toml", "--report", "out/page.html"}, quiet());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(built.out.find("page.html"), std::string::npos) << built.out;
+  const Bytes bytes = box.read("out/page.html");
+  const std::string page(bytes.begin(), bytes.end());
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  for (const char* outside : {"src=\"http", "href=\"http", "src=\"//", "@import", "url(http"}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  EXPECT_NE(page.find("sprite 'wide' frame 0 takes 97 sprites; the hardware has 381 and draws 96 on one line: it "
+                      "cannot be shown whole at once"),
+            std::string::npos);
+  // The page may not replace the description, and a refused build writes nothing.
+  std::filesystem::remove(box.path("c1.rom"));
+  const auto refused = box.run("gfxbuild", {"game.toml", "--report", "game.toml"}, quiet());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "gfxbuild: --report: the same file as the description\n");
+  EXPECT_FALSE(box.exists("c1.rom"));
+}
+
 TEST(Gfxbuild, RefusesAViewerNoHostSetHolds) {
   Sandbox box;
   std::mt19937 random(34);
