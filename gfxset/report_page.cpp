@@ -153,7 +153,6 @@ class Page {
       extent = std::min<std::uint64_t>(extent, rules.tileNumbers);
       owner_[l].assign(static_cast<std::size_t>(extent), 0);
       firstUser_[l].assign(static_cast<std::size_t>(extent), -1);
-      users_[l].assign(static_cast<std::size_t>(extent), 0);
       const auto own = [&](std::uint32_t tile, std::uint32_t owner, bool over) {
         if (tile < owner_[l].size() && (over || owner_[l][tile] == 0)) owner_[l][tile] = owner;
       };
@@ -186,7 +185,6 @@ class Page {
           const std::string kind = owners_[owner_[l][tile]]["kind"];
           if (kind != "asset" && kind != "tilemap") owner_[l][tile] = by;
           if (firstUser_[l][tile] < 0) firstUser_[l][tile] = user;
-          ++users_[l][tile];
         };
         for (std::size_t u = 0; u < asset.units.size(); ++u, ++unitIndex) {
           for (const auto& line : asset.units[u].lines) {
@@ -375,7 +373,7 @@ class Page {
   }
 
   std::string drawn(const DrawChoice& choice) {
-    const Result<DrawnSet> picture = drawLoadedSet(loaded_, choice, set_.map.assets.empty() ? "the set" : "the set");
+    const Result<DrawnSet> picture = drawLoadedSet(loaded_, choice, "the set");
     if (!picture) throw Failed{"cannot draw '" + choice.only + "' for the report page: " + picture.reason()};
     return pngUri(picture->width, picture->height, picture->rgba);
   }
@@ -493,8 +491,8 @@ class Page {
       asset["sheets"] = sheets;
       Json budget;
       budget["name"] = who(a);
-      std::size_t most = 0;
-      for (const UnitMap& u : a.units) most = std::max(most, a.layer == Layer::Sprite ? u.lines.size() : u.lines.size());
+      std::size_t most = 0;  // strips of the widest frame
+      for (const UnitMap& u : a.units) most = std::max(most, u.lines.size());
       budget["kind"] = "asset";
       budget["link"] = "asset-" + std::to_string(i);
       budget["layer"] = rules.name;
@@ -587,7 +585,6 @@ class Page {
   Json owners_;
   std::array<std::vector<std::uint32_t>, 2> owner_;
   std::array<std::vector<std::int64_t>, 2> firstUser_;  // into entries_
-  std::array<std::vector<std::uint32_t>, 2> users_;
   std::vector<MapEntry> entries_;
   std::map<std::size_t, std::uint32_t> assetOwner_;
   std::vector<std::string> warnings_;

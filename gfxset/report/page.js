@@ -213,7 +213,6 @@ function palettes() {
 // An animation player: its steps' pictures at their durations, with play,
 // pause and step.
 function player(asset, animation, sheet) {
-  const first = asset.units[animation.steps[0].frame];
   const width = Math.max(...animation.steps.map((s) => asset.units[s.frame].width));
   const height = Math.max(...animation.steps.map((s) => asset.units[s.frame].height));
   const canvas = el("canvas", { width, height, class: "animation" });
@@ -248,7 +247,6 @@ function player(asset, animation, sheet) {
                         el("button", { class: "pause", onclick: pause, text: "pause" }), " ",
                         el("button", { class: "step", onclick: () => { pause(); step = (step + 1) % animation.steps.length; show(); }, text: "step" })));
   box.repaint = (sheetNow) => { current = sheetNow; show(); };
-  void first;
   show();
   play();
   return box;
