@@ -86,6 +86,52 @@ void tilesOf(const MapEntry& e, Visit visit) {
   for (int k = 0; k < e.autoAnimation; ++k) visit(first + static_cast<std::uint32_t>(k));
 }
 
+// A table that a tile map's tile animation leaves for the game to play:
+// tileN_frames (the words of each frame's tiles), _ms and _ticks; a tag's
+// tables also have a _length.
+struct TileTable {
+  std::string name;                         // "tile5"
+  std::vector<std::vector<MapEntry>> frames;  // each frame's tiles, as its unit lists them
+  std::vector<std::int64_t> ticks;
+};
+
+const AssetData* dataOf(const AssetMap& a, const std::string& key) {
+  for (const AssetData& d : a.data) {
+    if (d.key == key) return &d;
+  }
+  return nullptr;
+}
+
+std::vector<TileTable> tileTables(const AssetMap& a) {
+  std::vector<TileTable> out;
+  constexpr std::string_view Frames = "_frames";
+  const std::size_t perEntry = a.layer == Layer::Sprite ? 2 : 1;
+  for (const AssetData& d : a.data) {
+    if (d.kind != AssetData::Kind::Numbers || !d.key.starts_with("tile") || !d.key.ends_with(Frames)) continue;
+    const std::string name = d.key.substr(0, d.key.size() - Frames.size());
+    if (name.size() <= 4 || !std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const AssetData* ticks = dataOf(a, name + "_ticks");
+    if (ticks == nullptr || dataOf(a, name + "_ms") == nullptr || dataOf(a, name + "_length") != nullptr) continue;
+    const std::size_t steps = ticks->numbers.size();
+    if (steps == 0 || d.numbers.empty() || d.numbers.size() % (perEntry * steps) != 0) continue;
+    const std::size_t tiles = d.numbers.size() / (perEntry * steps);
+    TileTable t{name, {}, ticks->numbers};
+    for (std::size_t f = 0; f < steps; ++f) {
+      std::vector<MapEntry> frame;
+      for (std::size_t k = 0; k < tiles; ++k) {
+        std::uint16_t words[2] = {0, 0};
+        for (std::size_t w = 0; w < perEntry; ++w) {
+          words[w] = static_cast<std::uint16_t>(d.numbers[(f * tiles + k) * perEntry + w]);
+        }
+        frame.push_back(entryOfWords(a.layer, words));
+      }
+      t.frames.push_back(std::move(frame));
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 class Page {
  public:
   Page(const SetDescription& d, const BuiltSet& set) : d_(d), set_(set), loaded_(loadedSet(set)) {}
@@ -458,7 +504,12 @@ class Page {
       asset["units"] = units;
       asset["autoAnimation"] = a.autoAnimation;
       Json animations = Json::array();
+      const std::vector<TileTable> tables = tileTables(a);
+      const auto isTable = [&](const std::string& name) {
+        return std::any_of(tables.begin(), tables.end(), [&](const TileTable& t) { return t.name == name; });
+      };
       for (const AssetAnimation& animation : animationsOf(a)) {
+        if (isTable(animation.name)) continue;
         Json steps = Json::array();
         for (const auto& [frame, ticks] : animation.steps) steps.push_back({{"frame", frame}, {"phase", 0}, {"ticks", ticks}});
         animations.push_back({{"name", animation.name}, {"steps", steps}});
@@ -472,6 +523,26 @@ class Page {
         animations.push_back({{"name", std::string(rules.unit) + " " + std::to_string(u) + " auto-animation"},
                               {"auto", true},
                               {"steps", steps}});
+      }
+      // A tile animation plays the units whose tiles its frames name.
+      for (const TileTable& t : tables) {
+        Json steps = Json::array();
+        for (std::size_t f = 0; f < t.frames.size(); ++f) {
+          const auto unit = std::find_if(a.units.begin(), a.units.end(), [&](const UnitMap& u) {
+            std::size_t k = 0;
+            for (const auto& line : u.lines) {
+              for (const MapEntry& e : line) {
+                if (k >= t.frames[f].size() || t.frames[f][k++].tile != e.tile) return false;
+              }
+            }
+            return k == t.frames[f].size();
+          });
+          if (unit == a.units.end()) break;
+          steps.push_back({{"frame", unit - a.units.begin()}, {"phase", 0}, {"ticks", std::max<std::int64_t>(1, t.ticks[f])}});
+        }
+        if (steps.size() != t.frames.size()) continue;
+        tileAnimations_.push_back({i, animations.size(), t.frames[0]});
+        animations.push_back({{"name", t.name}, {"tile", true}, {"steps", steps}});
       }
       asset["animations"] = animations;
       // The asset drawn, and drawn with each variant of the named palettes it uses.
@@ -545,6 +616,25 @@ class Page {
         objects.push_back({{"name", o.name}, {"type", o.type}, {"x", o.x}, {"y", o.y}, {"width", o.width}, {"height", o.height}});
       }
       j["objects"] = objects;
+      // The cells that show a tile animation's first frame (one tile a
+      // frame), which the game animates from its tables: each with its
+      // flips against the frame's own.
+      Json animated = Json::array();
+      for (const TileAnimationOnPage& t : tileAnimations_) {
+        if (set_.map.assets[t.asset].layer != m.target || t.first.size() != 1) continue;
+        const MapEntry& first = t.first[0];
+        Json cells = Json::array();
+        for (std::int32_t y = 0; y < m.height; ++y) {
+          for (std::int32_t x = 0; x < m.width; ++x) {
+            const MapEntry e = entryOfWords(m.target, &m.words[tileMapWordOf(m, x, y)]);
+            if (e.tile != first.tile || e.palette != first.palette || e.autoAnimation) continue;
+            const int flips = (e.horizontalFlip != first.horizontalFlip ? 1 : 0) | (e.verticalFlip != first.verticalFlip ? 2 : 0);
+            cells.push_back({x, y, flips});
+          }
+        }
+        if (!cells.empty()) animated.push_back({{"asset", t.asset}, {"animation", t.animation}, {"cells", cells}});
+      }
+      j["tileAnimations"] = animated;
       Json budget;
       budget["name"] = "tilemap '" + m.name + "'";
       budget["kind"] = "tilemap";
@@ -588,6 +678,13 @@ class Page {
   std::vector<MapEntry> entries_;
   std::map<std::size_t, std::uint32_t> assetOwner_;
   std::vector<std::string> warnings_;
+  // Each tile animation on the page: its asset, its place among the
+  // asset's animations, and its first frame's tiles.
+  struct TileAnimationOnPage {
+    std::size_t asset, animation;
+    std::vector<MapEntry> first;
+  };
+  std::vector<TileAnimationOnPage> tileAnimations_;
   Json budget_ = Json::array();
 };
 

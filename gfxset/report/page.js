@@ -306,44 +306,82 @@ async function assets() {
   }
 }
 
+// Each tile map drawn whole: its auto-animated cells stepping at the
+// hardware's speed, the cells of a tile animation the game plays from its
+// tables stepping at theirs, its objects outlined.
 async function tileMaps() {
   const section = document.getElementById("maps");
   if (set.tileMaps.length === 0) section.append(el("p", { class: "dim", text: "No tile map." }));
   for (const [i, map] of set.tileMaps.entries()) {
     const images = [];
     for (const uri of map.pictures) images.push(await picture(uri));
-    const width = map.width * map.side, height = map.height * map.side;
-    const image = el("img", { class: "pixels", src: map.pictures[0], width, height, alt: map.name });
-    const view = el("div", { class: "mapview" }, image);
+    const side = map.side, width = map.width * side, height = map.height * side;
+    const canvas = el("canvas", { class: "map", width, height, "data-map": map.name });
+    const g = canvas.getContext("2d");
+    g.imageSmoothingEnabled = false;
+    let phase = 0;
+    const steps = map.tileAnimations.map(() => 0);
+    const paint = () => {
+      g.clearRect(0, 0, width, height);
+      g.drawImage(images[phase], 0, 0);
+      map.tileAnimations.forEach((t, a) => {
+        const asset = set.assets[t.asset];
+        const unit = asset.units[asset.animations[t.animation].steps[steps[a]].frame];
+        for (const [x, y, flips] of t.cells) {
+          g.save();
+          g.clearRect(x * side, y * side, side, side);
+          g.translate(x * side + (flips & 1 ? side : 0), y * side + (flips & 2 ? side : 0));
+          g.scale(flips & 1 ? -1 : 1, flips & 2 ? -1 : 1);
+          g.drawImage(builtPictures[t.asset], unit.x, unit.y, side, side, 0, 0, side, side);
+          g.restore();
+        }
+      });
+    };
+    const view = el("div", { class: "mapview" }, canvas);
     for (const o of map.objects) {
       const box = el("div", { class: "object" }, el("span", { text: o.name || o.type || "object" }));
       view.append(box);
       box.dataset.place = [o.x, o.y, o.width, o.height].join(",");
     }
     const zoom = (z) => {
-      image.width = width * z;
-      image.height = height * z;
+      canvas.style.width = width * z + "px";
+      canvas.style.height = height * z + "px";
       for (const box of view.querySelectorAll(".object")) {
         const [x, y, w, h] = box.dataset.place.split(",").map(Number);
         Object.assign(box.style, { left: x * z + "px", top: y * z + "px", width: Math.max(1, w * z) + "px", height: Math.max(1, h * z) + "px" });
       }
     };
+    const animated = [];
+    if (images.length > 1) animated.push("auto-animated cells in " + images.length + " phases");
+    for (const t of map.tileAnimations) {
+      animated.push(plural(t.cells.length, "cell") + " of " + set.assets[t.asset].name + "'s " + set.assets[t.asset].animations[t.animation].name);
+    }
     const box = el("div", { class: "asset", id: "map-" + i, "data-map": map.name });
     box.append(el("h3", { text: "tilemap '" + map.name + "' " }),
-               el("p", { class: "dim", text: map.file + ": " + map.width + " x " + map.height + " cells of " + map.side + " x " + map.side +
-                         " (" + (map.layer === "sprite" ? "sprite strips" : "the fix layer") + ")" + (images.length > 1 ? ", auto-animated cells in " + images.length + " phases" : "") +
+               el("p", { class: "dim", text: map.file + ": " + map.width + " x " + map.height + " cells of " + side + " x " + side +
+                         " (" + (map.layer === "sprite" ? "sprite strips" : "the fix layer") + ")" +
+                         (animated.length ? ", " + animated.join(", ") + " animating" : "") +
                          (map.objects.length ? ", " + plural(map.objects.length, "object") : "") }),
                el("label", {}, "zoom ", el("button", { onclick: () => zoom(1), text: "1x" }), " ", el("button", { onclick: () => zoom(2), text: "2x" })));
     if (map.warning) box.append(el("p", { class: "warning", text: map.warning }));
     box.append(el("div", { class: "scroller" }, view));
     zoom(1);
+    paint();
     if (images.length > 1) {
-      let phase = 0;
       setInterval(() => {
         phase = (phase + 1) % images.length;
-        image.src = map.pictures[phase];
+        paint();
       }, 1000 * set.autoTicks / set.frameRate);
     }
+    map.tileAnimations.forEach((t, a) => {
+      const animation = set.assets[t.asset].animations[t.animation];
+      const next = () => setTimeout(() => {
+        steps[a] = (steps[a] + 1) % animation.steps.length;
+        paint();
+        next();
+      }, 1000 * animation.steps[steps[a]].ticks / set.frameRate);
+      next();
+    });
     section.append(box);
   }
 }
@@ -369,6 +407,6 @@ function budget() {
 summary();
 palettes();
 budget();
-Promise.all([roms(), assets(), tileMaps()]).then(
+Promise.all([roms(), assets().then(tileMaps)]).then(
   () => { document.body.dataset.ready = "1"; },
   (error) => { document.body.dataset.ready = "failed"; console.error(error); });

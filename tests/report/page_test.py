@@ -178,6 +178,7 @@ def main():
 
             errors = cdp.console_errors(browser.drain())
             check(not errors, f"no error in the console: {errors}")
+            tile_animation(browser, work)
         finally:
             browser.close()
     if failures:
@@ -185,6 +186,46 @@ def main():
         return 1
     print("all checks passed")
     return 0
+
+
+def tile_animation(browser, work):
+    """The golden case's level: the cells that show the first frame of a tile
+    animation the game plays from its tables step through its frames on the
+    page, in order, each as romview draws that frame's unit."""
+    case = work / "report-case"
+    shutil.copytree(root / "tests" / "gfxbuild" / "cases" / "report", case, ignore=shutil.ignore_patterns("expected"))
+    run(bin_dir / "gfxbuild", "game.toml", cwd=case)
+    gfx = json.loads((case / "out" / "gfx.json").read_text())
+    water = next(a for a in gfx["sprites"] if a["name"] == "water")
+    level = gfx["tilemaps"][0]
+    words = water["data"]["tile5_frames"]
+    frames = [(words[i], words[i + 1]) for i in range(0, len(words), 2)]
+    # Each frame's unit of the water tileset (one tile each), and the cells showing frame 0, with their flips.
+    units = [next(u for u in water["frames"] if sprite_entry(u["strips"][0][0])["tile"] == sprite_entry(f)["tile"])
+             for f in frames]
+    height = level["height"]
+    cells = []
+    for x in range(level["width"]):
+        for y in range(height):
+            first, second = level["words"][2 * (x * height + y)], level["words"][2 * (x * height + y) + 1]
+            if first == frames[0][0] and second & ~3 == frames[0][1] & ~3:
+                cells.append([x, y, (second ^ frames[0][1]) & 3])
+    check(len(cells) >= 2, f"the level shows tile 5's first frame: {cells}")
+    out = work / "water.png"
+    run(bin_dir / "romview", "gfx", "out/gfx.json", "--asset", "water", "-o", out, cwd=case)
+    uri = "data:image/png;base64," + base64.b64encode(out.read_bytes()).decode()
+    browser.drain()
+    browser.page("Page.navigate", url=(case / "out" / "report.html").as_uri())
+    check(browser.wait_for("document.body && document.body.dataset.ready === '1'"), "the case's page draws everything")
+    browser.evaluate(COMPARE)
+    seen = browser.evaluate("watchCells('level', %s, %s, %s, 2500, 15)" % (
+        json.dumps(uri), json.dumps([[u["x"], u["y"]] for u in units]), json.dumps(cells)), timeout=30)
+    check(all(s >= 0 for s in seen), f"every capture of the animated cells shows a frame of the animation: {seen[:40]}")
+    changes = [(a, b) for a, b in zip(seen, seen[1:]) if a != b]
+    check(len(changes) >= 3 and all(b == (a + 1) % len(frames) for a, b in changes),
+          f"the cells step through the animation's frames in order: {seen[:40]}")
+    errors = cdp.console_errors(browser.drain())
+    check(not errors, f"no error in the console of the case's page: {errors}")
 
 
 # Helpers run inside the page: they read pixels of the page's canvases.
@@ -263,6 +304,34 @@ window.playAnimation = async (asset, animation, length, every) => {
     let hash = 0;
     for (let i = 0; i < pixels.length; i += 7) hash = (hash * 31 + pixels[i]) | 0;
     out.push({ time: performance.now() - start, frame: Number(player.dataset.frame), same: showsFrame(player), picture: hash });
+  }
+  return out;
+};
+// Which frame the cells of a tile map show, again and again: each frame is
+// the 16x16 part of romview's picture at `places[k]`, turned as each cell is.
+window.watchCells = async (name, uri, places, cells, length, every) => {
+  const image = new Image();
+  image.src = uri;
+  await image.decode();
+  const wants = places.map(([x, y]) => [0, 1, 2, 3].map((flips) => {
+    const c = document.createElement('canvas');
+    c.width = c.height = 16;
+    const g = c.getContext('2d');
+    g.translate(flips & 1 ? 16 : 0, flips & 2 ? 16 : 0);
+    g.scale(flips & 1 ? -1 : 1, flips & 2 ? -1 : 1);
+    g.drawImage(image, x, y, 16, 16, 0, 0, 16, 16);
+    return pixelsOf(c);
+  }));
+  const map = document.querySelector('canvas.map[data-map="' + name + '"]');
+  const g = map.getContext('2d');
+  const out = [], start = performance.now();
+  while (performance.now() - start < length) {
+    await new Promise((done) => setTimeout(done, every));
+    const shown = cells.map(([x, y, flips]) => {
+      const got = g.getImageData(16 * x, 16 * y, 16, 16).data;
+      return wants.findIndex((w) => same(got, w[flips]) < 0);
+    });
+    out.push(shown.every((k) => k === shown[0]) ? shown[0] : -2);
   }
   return out;
 };
