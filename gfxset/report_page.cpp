@@ -190,6 +190,7 @@ class Page {
   void measureTiles() {
     owners_ = Json::array();
     owners_.push_back({{"name", "free"}, {"kind", "free"}});
+    ownsTiles_ = {false};
     for (const LayerRules& rules : LayerTable) {
       const std::size_t l = static_cast<std::size_t>(rules.layer);
       std::uint64_t extent = 0;
@@ -202,8 +203,9 @@ class Page {
       const auto own = [&](std::uint32_t tile, std::uint32_t owner, bool over) {
         if (tile < owner_[l].size() && (over || owner_[l][tile] == 0)) owner_[l][tile] = owner;
       };
-      const auto addOwner = [&](const std::string& name, const char* kind) {
+      const auto addOwner = [&](const std::string& name, const std::string& kind) {
         owners_.push_back({{"name", name}, {"kind", kind}});
+        ownsTiles_.push_back(kind == "asset" || kind == "tilemap");
         return static_cast<std::uint32_t>(owners_.size() - 1);
       };
       if (d_.eyecatcherBank && rules.layer == Layer::Sprite) {
@@ -220,7 +222,6 @@ class Page {
       }
       // The assets' own, over the startup bank and the reserved ranges
       // (where an asset is placed on purpose).
-      std::uint32_t unitIndex = 0;
       for (std::size_t a = 0; a < set_.map.assets.size(); ++a) {
         const AssetMap& asset = set_.map.assets[a];
         if (asset.layer != rules.layer) continue;
@@ -228,12 +229,11 @@ class Page {
         assetOwner_[a] = o;
         const auto use = [&](std::uint32_t tile, std::int64_t user, std::uint32_t by) {
           if (tile >= owner_[l].size()) return;
-          const std::string kind = owners_[owner_[l][tile]]["kind"];
-          if (kind != "asset" && kind != "tilemap") owner_[l][tile] = by;
+          if (!ownsTiles_[owner_[l][tile]]) owner_[l][tile] = by;
           if (firstUser_[l][tile] < 0) firstUser_[l][tile] = user;
         };
-        for (std::size_t u = 0; u < asset.units.size(); ++u, ++unitIndex) {
-          for (const auto& line : asset.units[u].lines) {
+        for (const UnitMap& unit : asset.units) {
+          for (const auto& line : unit.lines) {
             for (const MapEntry& e : line) {
               tilesOf(e, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size()), o); });
               entries_.push_back(e);
@@ -673,6 +673,7 @@ class Page {
   SetFiles loaded_;
   std::int64_t autoTicks_ = 8;
   Json owners_;
+  std::vector<bool> ownsTiles_;  // by owner: an asset's own (which the first asset to use a tile keeps)
   std::array<std::vector<std::uint32_t>, 2> owner_;
   std::array<std::vector<std::int64_t>, 2> firstUser_;  // into entries_
   std::vector<MapEntry> entries_;
