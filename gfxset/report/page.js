@@ -181,10 +181,16 @@ async function roms() {
       legend.append(el("li", {}, el("span", { class: "swatch", style: "background:" + ownerColour(owner) }),
                        set.owners[owner].name + ": " + plural(counts.get(owner), "tile") + " (" + share + "%)"));
     }
+    // The set's own tiles, and those kept for the system or the game.
+    let art = 0;
+    for (const [owner, count] of counts) {
+      if (set.owners[owner].kind === "asset" || set.owners[owner].kind === "tilemap") art += count;
+    }
     const full = (100 * rom.used / rom.capacity).toFixed(1);
     section.append(el("h3", { text: rom.what + ": " + rom.files.join(", ") }),
                    el("p", { class: "dim", text: "tiles " + rom.first + " to " + (rom.first + rom.capacity - 1) + ": " +
-                             rom.used + " of " + rom.capacity + " taken, " + full + "% full; point at a tile to see it" }),
+                             plural(art, "tile") + " of the set's, " + (rom.used - art) + " kept for the system or the game; " +
+                             full + "% of " + rom.capacity + " taken. Point at a tile to see it." }),
                    el("div", { class: "fill" }, canvas, legend));
   });
 }
