@@ -353,10 +353,11 @@ class Page {
     return out;
   }
 
-  // The tiles that no frame or cell shows (a tile stored turned for a tile
-  // map, a tile of a range kept for the game), 64 to a row, each drawn with
-  // the palette of its first user (grey where none uses it): the page draws
-  // every other tile from its first frame's picture.
+  // The tiles that an entry names but no frame or cell shows (a tile stored
+  // turned or as an animation's run for a tile map), 64 to a row, each drawn
+  // with the palette of its first user: the page draws every other tile
+  // from its first frame's picture. The ranges kept for the system or the
+  // game hold nothing of the set.
   Json atlases() {
     Json out = Json::object();
     for (const LayerRules& rules : LayerTable) {
@@ -381,7 +382,7 @@ class Page {
       }
       std::vector<std::uint32_t> tiles;
       for (std::uint32_t t = 0; t < count; ++t) {
-        if (!shown[t] && owner_[l][t] != 0) tiles.push_back(t);
+        if (!shown[t] && firstUser_[l][t] >= 0) tiles.push_back(t);
       }
       if (tiles.empty()) continue;
       constexpr std::uint32_t Across = 64;
@@ -394,13 +395,8 @@ class Page {
       for (std::size_t i = 0; i < tiles.size(); ++i) {
         const std::uint32_t t = tiles[i];
         if (!loaded_.decode(rules.layer, "the atlas", t, block.data())) continue;
-        const std::int64_t user = firstUser_[l][t];
-        std::array<ColourWord, 16> words{};
-        if (user >= 0) {
-          words = loaded_.palette(entries_[static_cast<std::size_t>(user)].palette);
-        } else {
-          for (std::uint16_t c = 0; c < 16; ++c) words[c] = ColourWord{static_cast<std::uint16_t>(c * 0x111)};
-        }
+        const std::array<ColourWord, 16> words =
+            loaded_.palette(entries_[static_cast<std::size_t>(firstUser_[l][t])].palette);
         const std::size_t x0 = (i % Across) * side, y0 = (i / Across) * side;
         for (std::uint32_t y = 0; y < side; ++y) {
           for (std::uint32_t x = 0; x < side; ++x) {
