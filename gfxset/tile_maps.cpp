@@ -265,7 +265,11 @@ LoadedTileMap load(const SetDescription& d, const TileMapDescription& m, SourceE
   return out;
 }
 
-std::int32_t pixel(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+// An object's place or size in whole pixels; one beyond 32 bits is kept at its edge.
+std::int32_t pixel(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::lround(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
 
 }  // namespace
 

@@ -1,4 +1,7 @@
 // Tiled's JSON forms: the map (.tmj) and the tileset (.tsj).
+#include <cmath>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "tilemap/tiled.h"
@@ -17,9 +20,16 @@ const json& member(const json& object, const char* key, const std::string& where
 std::int64_t whole(const json& object, const char* key, const std::string& where, std::int64_t otherwise) {
   if (!object.is_object() || !object.contains(key)) return otherwise;
   const json& v = object[key];
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+    throw Refusal{where + key + ": too large"};
+  }
   if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<std::int64_t>(v.get<double>()))) {
-    return static_cast<std::int64_t>(v.get<double>());
+  // A whole number Tiled wrote as 2.0; one beyond 64 bits (or not a number
+  // at all) is refused before it is converted.
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) throw Refusal{where + key + ": too large"};
+    if (d == std::trunc(d)) return static_cast<std::int64_t>(d);
   }
   throw Refusal{where + key + ": not a whole number"};
 }

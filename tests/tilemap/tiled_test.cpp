@@ -168,6 +168,10 @@ TEST(TiledMap, RefusesWhatItCannotRead) {
       {R"({"orientation":"orthogonal","width":2,"height":2,"tilewidth":16,"tileheight":16,"layers":[],)"
        R"("tilesets":[{"firstgid":1,"source":"gone.tsx"}]})",
        "tileset 'gone.tsx': cannot read 'gone.tsx': not a file"},
+      {jsonMap(R"({"type":"tilelayer","name":"g","width":2,"height":4.3e106,"data":[]})"),
+       "layer 'g': height: too large"},
+      {jsonMap(R"({"type":"tilelayer","name":"g","width":18446744073709551615,"height":1,"data":[]})"),
+       "layer 'g': width: too large"},
       {"{\"layers\": [", "not JSON ("},
       {"GIF89a", "not a Tiled map (.tmx in XML or .tmj in JSON)"},
   };
