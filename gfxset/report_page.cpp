@@ -70,11 +70,6 @@ std::string pngUri(std::uint32_t width, std::uint32_t height, const std::vector<
   return "data:image/png;base64," + base64(png);
 }
 
-// Who holds each tile of a layer: an index into the page's owners.
-struct Owners {
-  std::vector<std::uint32_t> tile;  // by tile number; 0: free
-};
-
 // An asset's tile and, for a tile an auto-animated entry names, each tile of its run.
 template <typename Visit>
 void tilesOf(const MapEntry& e, Visit visit) {
@@ -195,7 +190,7 @@ class Page {
       const std::size_t l = static_cast<std::size_t>(rules.layer);
       std::uint64_t extent = 0;
       for (const LoadedRom& rom : loaded_.roms) {
-        if (rom.map->kind->layer == rules.layer) extent = std::max<std::uint64_t>(extent, rom.map->firstTile + capacity(rom));
+        if (rom.map->kind->layer == rules.layer) extent = std::max<std::uint64_t>(extent, rom.map->firstTile + rom.tiles);
       }
       extent = std::min<std::uint64_t>(extent, rules.tileNumbers);
       owner_[l].assign(static_cast<std::size_t>(extent), 0);
@@ -260,8 +255,6 @@ class Page {
       if (d_.eyecatcherBank && rules.layer == Layer::Sprite) own(*d_.eyecatcherBank * EyecatcherBankTiles + BankBlankTile, kept, true);
     }
   }
-
-  std::uint64_t capacity(const LoadedRom& rom) const { return rom.tiles; }
 
   Json palettes() {
     std::map<std::uint32_t, std::string> named;
@@ -332,7 +325,7 @@ class Page {
       r["layer"] = layerRules(rom.map->kind->layer).name;
       r["files"] = rom.map->files;
       r["first"] = rom.map->firstTile;
-      const std::uint64_t tiles = capacity(rom);
+      const std::uint64_t tiles = rom.tiles;  // its files' whole size
       r["capacity"] = tiles;
       // Who holds each tile, as runs: owner, count.
       Json runs = Json::array();
