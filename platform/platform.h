@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +91,9 @@ void unlockDirectory(int lock);
 // here than the conversion that fills them. Null when there is no memory.
 std::uint8_t* allocateZeroed(std::size_t size);
 void releaseZeroed(std::uint8_t* data, std::size_t size);
+
+// The time now in UTC, as the calendar shows it (gmtime_r or gmtime_s).
+std::tm utcNow();
 
 // Temporary files that a signal (Ctrl-C, a kill by SIGTERM or SIGHUP) must
 // not leave behind: the handlers installed by installCleanupHandlers remove

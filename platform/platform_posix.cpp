@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -193,6 +194,13 @@ void installCleanupHandlers() {
 
 namespace {
 constexpr std::size_t LargePage = std::size_t{2} << 20;
+}
+
+std::tm utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return utc;
 }
 
 std::uint8_t* allocateZeroed(std::size_t size) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <string>
 
@@ -133,6 +134,13 @@ void unregisterTemporary(int slot) {
 }
 
 void installCleanupHandlers() { SetConsoleCtrlHandler(onControl, TRUE); }
+
+std::tm utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_s(&utc, &now);
+  return utc;
+}
 
 std::uint8_t* allocateZeroed(std::size_t size) {
   // Committed pages of VirtualAlloc are zero; large pages would need a

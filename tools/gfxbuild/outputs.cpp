@@ -124,13 +124,7 @@ std::vector<MadeFile> report(const OutputRow& row, const Description& d, const B
   facts.title = nameOf(pathOf(d.set.file).filename());
   facts.summary = summaryLines(d, set);
   facts.notes = set.notes;
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &now);
-#else
-  gmtime_r(&now, &utc);
-#endif
+  const std::tm utc = utcNow();
   char stamp[40];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S UTC", &utc);
   facts.stamp = stamp;
