@@ -127,13 +127,18 @@ FileIdentity fileIdentity(const std::string& name) {
   FileIdentity identity;
   identity.exists = fileKeyOf(name, identity.key);
   if (identity.exists) return identity;
-  // Names whose files do not exist yet are compared by where they lead,
-  // links followed (also a link to a file not yet made).
+  // Names whose files the system cannot reach yet are compared by where they
+  // lead, links followed (also a link to a file not yet made).
   const Result<fs::path> target = followLinks(pathOf(name));
   if (!target) return identity;
   std::error_code ec;
   identity.where = fs::weakly_canonical(fs::absolute(*target, ec), ec);
   identity.resolved = !ec;
+  // A folder on the way that does not exist yet ("build/../art/hero.png"
+  // before build/ is made) hides the file the name reaches once the kit has
+  // made its folders: where it then leads, read as its text says, may be an
+  // existing file.
+  if (identity.resolved && fileKeyOf(nameOf(identity.where), identity.key)) identity.exists = true;
   return identity;
 }
 

@@ -214,6 +214,10 @@ TEST(IsSameFile, SeesThroughSpellingsAndLinks) {
   EXPECT_FALSE(kit::isSameFile(dir + "/a", dir + "/b"));
   EXPECT_TRUE(kit::isSameFile(dir + "/new", dir + "/../" + box.dir().filename().string() + "/new"));
   EXPECT_FALSE(kit::isSameFile(dir + "/new", dir + "/other"));
+  // Through a folder not made yet: once it is, the name reaches the file.
+  EXPECT_TRUE(kit::isSameFile(dir + "/a", dir + "/nothere/../a"));
+  EXPECT_TRUE(kit::isSameFile(dir + "/nothere/./../link", dir + "/a"));
+  EXPECT_FALSE(kit::isSameFile(dir + "/nothere/../b", dir + "/a"));
 
   const kit::Status same = kit::checkDistinctFiles({dir + "/a", "", dir + "/b", dir + "/link"});
   ASSERT_FALSE(same);
