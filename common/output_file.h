@@ -47,8 +47,19 @@ class OutputFile {
   // Flushes the stream: the new content is whole, not yet in place.
   Status finish();
   // Finishes, then renames the temporary file over the target: the new
-  // content is in place.
+  // content is in place. A new file without a name is linked straight to
+  // its target's name.
   Status commit();
+
+  // For a set put in place by a journal: true when the new content goes to
+  // its target by a rename (not written in place)...
+  bool renames() const { return unnamed_ || !temporary_.empty(); }
+  // ...the temporary file's name, the given one (which must be free) for a
+  // file that has none yet; then commit() renames it over the target.
+  Status nameTemporary(const std::filesystem::path& name);
+  const std::filesystem::path& temporary() const { return temporary_; }
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& directory() const { return directory_; }
 
  private:
   OutputFile() = default;
@@ -60,6 +71,7 @@ class OutputFile {
   std::filesystem::path temporary_;  // the named temporary file, if any
   std::filesystem::path directory_;  // where the temporary file lies
   bool unnamed_ = false;             // a file without a name until commit()
+  bool replaces_ = false;            // the target exists: renamed over, never linked
   std::FILE* file_ = nullptr;
   int cleanupSlot_ = -1;
 };
@@ -89,9 +101,32 @@ struct OutputBytes {
   std::uint64_t zeros = 0;
 };
 
+// How a run puts a set of outputs in place.
+struct SetCommit {
+  // The folders the outputs go into are made where missing, and taken away
+  // again when the run fails or is interrupted.
+  bool makeFolders = false;
+  // Where the run keeps a journal while it puts more than one file in
+  // place: a kill at any moment then leaves the old files or a state that
+  // recoverCommit (called by the next run) finishes or takes back. Empty:
+  // no journal; also where it cannot be written.
+  std::string journal;
+};
+
 // Writes every output to its temporary file and, only when all are written
-// whole, renames them into place in the order given; any failure leaves
-// every target as it was and no temporary file.
-Status writeAllOrNothing(std::span<const OutputBytes> outputs);
+// whole, renames them into place in the order given, with Ctrl-C and the
+// kills by SIGTERM and SIGHUP held back until the last one is done; any
+// failure leaves every target as it was and no temporary file.
+Status writeAllOrNothing(std::span<const OutputBytes> outputs, const SetCommit& commit = {});
+
+// What a run killed while it put a set in place left, as its journal says:
+// its temporary files and new folders taken back (the old set) or, once
+// every new file was whole and named, the renames finished (the new set).
+enum class Recovered { Nothing, TakenBack, Finished };
+Result<Recovered> recoverCommit(const std::string& journal);
+
+// The journal of the sets built from the file `source` (a description):
+// hidden, beside it.
+std::string commitJournal(const std::string& source);
 
 }  // namespace kit

@@ -59,11 +59,17 @@ std::FILE* createExclusive(const std::string& path, unsigned mode, int& error);
 // files (then a named temporary file serves).
 std::FILE* createUnnamed(const std::string& directory, unsigned mode, bool exact, int& error);
 
-// Puts a file made by createUnnamed in the place of `target`: its bytes
-// written out to the disk, it gets the name `temporary` (which must be
-// free) and is renamed over `target` at once, the two system calls back to
-// back, so that a kill finds the temporary name only for as long as it
-// cannot be helped. False with `error` (and no name left) when one fails.
+// Gives a file made by createUnnamed the name `name`, which must be free:
+// the system's link, failing with EEXIST where the name is taken. A new
+// file needs nothing more, and its bytes need not reach the disk first: no
+// other file is replaced.
+bool nameUnnamed(std::FILE* file, const std::string& name, int& error);
+
+// Puts a file made by createUnnamed in the place of the existing `target`:
+// its bytes written out to the disk, it gets the name `temporary` (which
+// must be free) and is renamed over `target` at once, the two system calls
+// back to back, so that a kill finds the temporary name only for as long as
+// it cannot be helped. False with `error` (and no name left) when one fails.
 bool placeUnnamed(std::FILE* file, const std::string& temporary, const std::string& target, int& error);
 
 // Opens a file that is about to be renamed over, to close it after the
@@ -97,11 +103,22 @@ std::tm utcNow();
 
 // Temporary files that a signal (Ctrl-C, a kill by SIGTERM or SIGHUP) must
 // not leave behind: the handlers installed by installCleanupHandlers remove
-// every name still registered, put the terminal back as it was, and end the
-// process as the signal would have. Registering returns a slot, or -1 when
-// all are taken.
+// every name still registered, then every folder registered (the newest
+// first, and only if empty), put the terminal back as it was, say
+// "<tool>: interrupted" on standard error (the tool named by
+// nameInterruptedTool), and end the process as the signal would have.
+// Registering returns a slot, or -1 when all are taken.
 int registerTemporary(const std::string& path);
 void unregisterTemporary(int slot);
+int registerMadeFolder(const std::string& path);
+void unregisterMadeFolder(int slot);
 void installCleanupHandlers();
+void nameInterruptedTool(const char* tool);
+
+// While held, those signals wait: the renames that put a set in place all
+// happen, or none. Releasing lets a signal that came meanwhile end the
+// process, once every file is in place.
+void holdInterrupts();
+void releaseInterrupts();
 
 }  // namespace kit

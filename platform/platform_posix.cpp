@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -23,18 +24,47 @@ namespace {
 termios savedTerminal{};
 std::atomic<bool> terminalChanged{false};
 
-constexpr int Slots = 8;
+constexpr int Slots = 256;
 constexpr std::size_t PathBytes = 4096;
 char temporaries[Slots][PathBytes];
 std::atomic<bool> slotUsed[Slots];
+char folders[Slots][PathBytes];
+std::atomic<bool> folderUsed[Slots];
+char interruptedLine[128];
+std::atomic<std::size_t> interruptedLength{0};
 
 void onSignal(int signal) {
   for (int i = 0; i < Slots; ++i) {
     if (slotUsed[i].load()) unlink(temporaries[i]);
   }
+  for (int i = Slots - 1; i >= 0; --i) {
+    if (folderUsed[i].load()) rmdir(folders[i]);
+  }
   if (terminalChanged.load()) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  if (const std::size_t length = interruptedLength.load(); length > 0) {
+    const ssize_t said = write(STDERR_FILENO, interruptedLine, length);
+    (void)said;
+  }
   ::signal(signal, SIG_DFL);
   raise(signal);
+}
+
+int take(char (&names)[Slots][PathBytes], std::atomic<bool> (&used)[Slots], const std::string& path) {
+  if (path.size() >= PathBytes) return -1;
+  for (int i = 0; i < Slots; ++i) {
+    if (used[i].load()) continue;
+    std::memcpy(names[i], path.c_str(), path.size() + 1);
+    used[i] = true;
+    return i;
+  }
+  return -1;
+}
+
+sigset_t interrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  return set;
 }
 
 }  // namespace
@@ -115,6 +145,13 @@ std::FILE* createUnnamed(const std::string& directory, unsigned mode, bool exact
 #endif
 }
 
+bool nameUnnamed(std::FILE* file, const std::string& name, int& error) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  error = errno;
+  return false;
+}
+
 bool placeUnnamed(std::FILE* file, const std::string& temporary, const std::string& target, int& error) {
   // The bytes reach the disk while the file has no name: a file system that
   // writes a file out when it is renamed over another (ext4 does) would
@@ -124,11 +161,7 @@ bool placeUnnamed(std::FILE* file, const std::string& temporary, const std::stri
     error = errno;
     return false;
   }
-  const std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-    error = errno;
-    return false;
-  }
+  if (!nameUnnamed(file, temporary, error)) return false;
   if (rename(temporary.c_str(), target.c_str()) == 0) return true;
   error = errno;
   unlink(temporary.c_str());
@@ -168,19 +201,16 @@ void unlockDirectory(int lock) {
   if (lock >= 0) close(lock);
 }
 
-int registerTemporary(const std::string& path) {
-  if (path.size() >= PathBytes) return -1;
-  for (int i = 0; i < Slots; ++i) {
-    if (slotUsed[i].load()) continue;
-    std::memcpy(temporaries[i], path.c_str(), path.size() + 1);
-    slotUsed[i] = true;
-    return i;
-  }
-  return -1;
-}
+int registerTemporary(const std::string& path) { return take(temporaries, slotUsed, path); }
 
 void unregisterTemporary(int slot) {
   if (slot >= 0 && slot < Slots) slotUsed[slot] = false;
+}
+
+int registerMadeFolder(const std::string& path) { return take(folders, folderUsed, path); }
+
+void unregisterMadeFolder(int slot) {
+  if (slot >= 0 && slot < Slots) folderUsed[slot] = false;
 }
 
 void installCleanupHandlers() {
@@ -190,6 +220,21 @@ void installCleanupHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   }
+}
+
+void nameInterruptedTool(const char* tool) {
+  const int length = std::snprintf(interruptedLine, sizeof interruptedLine, "%s: interrupted\n", tool);
+  interruptedLength = length > 0 && static_cast<std::size_t>(length) < sizeof interruptedLine ? static_cast<std::size_t>(length) : 0;
+}
+
+void holdInterrupts() {
+  const sigset_t set = interrupts();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void releaseInterrupts() {
+  const sigset_t set = interrupts();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 namespace {

@@ -33,13 +33,37 @@ std::string narrow(const std::wstring& text) {
   return utf8;
 }
 
-constexpr int Slots = 8;
+constexpr int Slots = 256;
 std::string temporaries[Slots];
 std::atomic<bool> slotUsed[Slots];
+std::string folders[Slots];
+std::atomic<bool> folderUsed[Slots];
+std::string interruptedLine;
+std::atomic<bool> holding{false};
 
+int take(std::string (&names)[Slots], std::atomic<bool> (&used)[Slots], const std::string& path) {
+  for (int i = 0; i < Slots; ++i) {
+    if (used[i].load()) continue;
+    names[i] = path;
+    used[i] = true;
+    return i;
+  }
+  return -1;
+}
+
+// Runs on a thread of its own: while the renames are held, it waits for them.
 BOOL WINAPI onControl(DWORD) {
+  while (holding.load()) Sleep(5);
   for (int i = 0; i < Slots; ++i) {
     if (slotUsed[i].load()) _wremove(widen(temporaries[i]).c_str());
+  }
+  for (int i = Slots - 1; i >= 0; --i) {
+    if (folderUsed[i].load()) RemoveDirectoryW(widen(folders[i]).c_str());
+  }
+  if (!interruptedLine.empty()) {
+    DWORD said = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), interruptedLine.data(), static_cast<DWORD>(interruptedLine.size()), &said,
+              nullptr);
   }
   return FALSE;  // the default handler ends the process
 }
@@ -106,6 +130,11 @@ std::FILE* createUnnamed(const std::string&, unsigned, bool, int& error) {
   return nullptr;
 }
 
+bool nameUnnamed(std::FILE*, const std::string&, int& error) {
+  error = ENOSYS;
+  return false;
+}
+
 bool placeUnnamed(std::FILE*, const std::string&, const std::string&, int& error) {
   error = ENOSYS;
   return false;
@@ -119,21 +148,25 @@ void keepOwner(std::FILE*, const std::string&) {}
 int lockDirectory(const std::string&, void (*)(const std::string&)) { return -1; }
 void unlockDirectory(int) {}
 
-int registerTemporary(const std::string& path) {
-  for (int i = 0; i < Slots; ++i) {
-    if (slotUsed[i].load()) continue;
-    temporaries[i] = path;
-    slotUsed[i] = true;
-    return i;
-  }
-  return -1;
-}
+int registerTemporary(const std::string& path) { return take(temporaries, slotUsed, path); }
 
 void unregisterTemporary(int slot) {
   if (slot >= 0 && slot < Slots) slotUsed[slot] = false;
 }
 
+int registerMadeFolder(const std::string& path) { return take(folders, folderUsed, path); }
+
+void unregisterMadeFolder(int slot) {
+  if (slot >= 0 && slot < Slots) folderUsed[slot] = false;
+}
+
 void installCleanupHandlers() { SetConsoleCtrlHandler(onControl, TRUE); }
+
+void nameInterruptedTool(const char* tool) { interruptedLine = std::string(tool) + ": interrupted\n"; }
+
+void holdInterrupts() { holding = true; }
+
+void releaseInterrupts() { holding = false; }
 
 std::tm utcNow() {
   const std::time_t now = std::time(nullptr);

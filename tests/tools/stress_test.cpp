@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 
+#include "common/output_file.h"
 #include "support/pcx_writer.h"
 #include "support/tool_runner.h"
 
@@ -105,4 +109,110 @@ TEST(Stress, KillsLeaveNoTemporaryFileAndNoTornImage) {
   }
   EXPECT_EQ(left, 0) << "temporary files left by 200 kills";
   EXPECT_EQ(torn, 0) << "images neither old nor new after 200 kills";
+}
+
+namespace {
+
+// Every file and folder under `folder` but the named inputs: names ending
+// in '/' are folders.
+std::map<std::string, Bytes> stateOf(const Sandbox& box, const std::set<std::string>& inputs) {
+  std::map<std::string, Bytes> state;
+  for (const auto& entry : fs::recursive_directory_iterator(box.dir())) {
+    const std::string name = fs::relative(entry.path(), box.dir()).generic_string();
+    if (inputs.count(name)) continue;
+    if (entry.is_directory()) {
+      state[name + "/"] = {};
+    } else {
+      state[name] = box.read(name);
+    }
+  }
+  return state;
+}
+
+// A picture of `tiles` random 16x16 tiles in a row of 64, colours 1 to 15.
+Bytes randomSheet(std::mt19937& random, int tiles) {
+  const int across = 64, rows = (tiles + across - 1) / across;
+  Bytes pixels(static_cast<std::size_t>(across * 16) * static_cast<std::size_t>(rows * 16), 0);
+  std::uniform_int_distribution<int> colour(1, 15);
+  for (std::uint8_t& p : pixels) p = static_cast<std::uint8_t>(colour(random));
+  return testkit::makePcx256(across * 16, rows * 16, pixels);
+}
+
+}  // namespace
+
+TEST(Stress, AnInterruptedBuildLeavesTheOldSetOrTheNew) {
+  // A set of many files (ROMs, code, map, a viewer cartridge's folder) built
+  // over another set or into a fresh folder, interrupted at 50 moments
+  // spread over the run by Ctrl-C and by SIGKILL: after Ctrl-C every file
+  // and folder is the old set's or, all of them, the new one's; after
+  // SIGKILL the same once the journal the run left is recovered as the next
+  // run recovers it. Nothing else is left.
+  Sandbox box;
+  std::mt19937 random(11);
+  box.write("a.pcx", randomSheet(random, 4096));
+  box.write("b.pcx", randomSheet(random, 4096));
+  const auto description = [](const std::string& picture) {
+    return "[output]\nc1 = \"out/rom/c1.rom\"\nc2 = \"out/rom/c2.rom\"\npalettes = \"out/pal.bin\"\n"
+           "c_header = \"out/code/gfx.h\"\nasm_include = \"out/code/gfx.inc\"\nmap = \"out/gfx.json\"\n"
+           "viewer = \"out/viewer/\"\n\n[[sprite]]\nname = \"sheet\"\npicture = \"" + picture + "\"\nframe_width = 64\nframe_height = 64\n";
+  };
+  const std::set<std::string> inputs = {"a.pcx", "b.pcx", "game.toml"};
+  const std::string journal = kit::commitJournal(box.path("game.toml").string());
+
+  box.write("game.toml", description("a.pcx"));
+  const auto first = box.run("gfxbuild", {"game.toml"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::map<std::string, Bytes> before = stateOf(box, inputs);
+  box.write("game.toml", description("b.pcx"));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(box.run("gfxbuild", {"game.toml"}).status, 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::map<std::string, Bytes> after = stateOf(box, inputs);
+  ASSERT_GT(after.size(), 12u);
+
+  const auto restore = [&](const std::map<std::string, Bytes>& state) {
+    fs::remove_all(box.path("out"));
+    for (const auto& [name, bytes] : state) {
+      if (name.ends_with("/")) {
+        fs::create_directories(box.path(name));
+      } else {
+        box.write(name, bytes);
+      }
+    }
+  };
+  int mixed = 0, oldSets = 0, newSets = 0, recovered = 0;
+  for (const bool fresh : {true, false}) {
+    const std::map<std::string, Bytes> old = fresh ? std::map<std::string, Bytes>{} : before;
+    for (const int signal : {SIGINT, SIGKILL}) {
+      for (int moment = 0; moment < 50; ++moment) {
+        restore(old);
+        const int pid = box.start("gfxbuild", {"game.toml"});
+        usleep(static_cast<useconds_t>(whole.count() * (2 * moment + 1) / 100));
+        ::kill(pid, signal);
+        waitFor(pid);
+        if (fs::exists(journal) || fs::exists(journal + ".new")) {
+          EXPECT_EQ(signal, SIGKILL) << "a journal is left only by a kill that cannot be caught";
+          const kit::Result<kit::Recovered> done = kit::recoverCommit(journal);
+          EXPECT_TRUE(done) << done.reason();
+          ++recovered;
+        }
+        const std::map<std::string, Bytes> now = stateOf(box, inputs);
+        if (now == old) {
+          ++oldSets;
+        } else if (now == after) {
+          ++newSets;
+        } else {
+          ++mixed;
+          ADD_FAILURE() << (fresh ? "into a fresh folder" : "over a set") << ", signal " << signal << " at moment "
+                        << moment << ": " << now.size() << " files and folders, neither the old set nor the new, "
+                        << now.begin()->first;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mixed, 0);
+  // The moments reach both sides of the run's end.
+  EXPECT_GT(oldSets, 0);
+  EXPECT_GT(newSets, 0);
+  std::printf("old set %d times, new set %d, a journal recovered %d times\n", oldSets, newSets, recovered);
 }

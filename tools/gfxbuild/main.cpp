@@ -174,6 +174,8 @@ int run(int argc, char** argv) {
     return 2;
   }
   const std::string& file = files[0];
+  kit::nameInterruptedTool(Tool);
+  kit::installCleanupHandlers();
 
   const auto start = std::chrono::steady_clock::now();
   kit::Result<kit::Description> description = kit::readDescription(file);
@@ -206,6 +208,18 @@ int run(int argc, char** argv) {
   kit::setCartridgeOutputs(d);
   if (kit::Status outputs = checkOutputs(file, d, plannedOutputs(d)); !outputs) {
     return kit::refuse(Tool, outputs.failure());
+  }
+  // A run killed while it put its set in place left a journal beside the
+  // description: its set is finished or taken back before this one is built.
+  const std::string journal = kit::commitJournal(file);
+  if (!dryRun) {
+    const kit::Result<kit::Recovered> recovered = kit::recoverCommit(journal);
+    if (!recovered) return kit::refuse(Tool, recovered.failure());
+    if (*recovered == kit::Recovered::Finished) {
+      kit::reportNote(Tool, "the last run was stopped while it put its set in place; its new files are now all in place");
+    } else if (*recovered == kit::Recovered::TakenBack) {
+      kit::reportNote(Tool, "the last run was stopped while it wrote its set; what it had begun is taken away");
+    }
   }
   const kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
   if (!built) return kit::refuse(Tool, built.failure());
@@ -259,22 +273,6 @@ int run(int argc, char** argv) {
   }
   // A build makes its output folders, as make's rules expect; a build that
   // fails takes away the ones it made.
-  std::vector<std::filesystem::path> made;
-  for (const std::string& name : names) {
-    std::error_code ec;
-    std::vector<std::filesystem::path> missing;
-    for (std::filesystem::path folder = kit::pathOf(name).parent_path();
-         !folder.empty() && !std::filesystem::exists(folder, ec); folder = folder.parent_path()) {
-      missing.push_back(folder);
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (std::filesystem::create_directory(*it, ec)) made.push_back(*it);
-    }
-  }
-  const auto unmake = [&] {
-    std::error_code ec;
-    for (auto it = made.rbegin(); it != made.rend(); ++it) std::filesystem::remove(*it, ec);  // only if empty
-  };
   std::vector<std::string> written, unchanged;
   {
     kit::WriteLock lock(Tool, names);
@@ -287,10 +285,7 @@ int run(int argc, char** argv) {
       changed.push_back({std::string(o.row->what), o.path, o.content.view(), o.content.zeros});
       written.push_back(o.name);
     }
-    if (kit::Status done = kit::writeAllOrNothing(changed); !done) {
-      unmake();
-      return kit::refuse(Tool, done.failure());
-    }
+    if (kit::Status done = kit::writeAllOrNothing(changed, {true, journal}); !done) return kit::refuse(Tool, done.failure());
   }
   if (!written.empty()) std::printf("written: %s\n", joined(written).c_str());
   if (!unchanged.empty()) std::printf("unchanged: %s\n", joined(unchanged).c_str());
