@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
@@ -23,5 +24,11 @@ int endRun(const char* tool, int status);
 
 // A surprise that is not an error: "tool: note: text".
 void reportNote(const char* tool, const std::string& text);
+
+// Text from a file made fit for a terminal: control characters (but line
+// ends and tabs), the C1 controls, and bytes that are not UTF-8 written as
+// \xNN, so that no file can clear the screen, retitle the window or hide a
+// part of a message. Every failure and note goes through it.
+std::string terminalText(std::string_view text);
 
 }  // namespace kit

@@ -58,8 +58,13 @@ std::vector<std::uint8_t> neoFileBytes(const NeoHeader& header,
 }
 
 std::optional<NeoLayout> readNeoHeader(std::span<const std::uint8_t> header, std::uint64_t fileBytes, std::string& why) {
-  if (header.size() < NeoHeaderBytes || header[0] != 'N' || header[1] != 'E' || header[2] != 'O') {
+  if (header.size() < 3 || header[0] != 'N' || header[1] != 'E' || header[2] != 'O') {
     why = "not a .neo file (no \"NEO\" at its start)";
+    return std::nullopt;
+  }
+  if (header.size() < NeoHeaderBytes) {
+    why = "a .neo file cut inside its header: it holds " + std::to_string(header.size()) + " bytes, the header " +
+          std::to_string(NeoHeaderBytes);
     return std::nullopt;
   }
   if (header[3] != 1) {

@@ -38,6 +38,10 @@ constexpr std::int64_t videoFramesOf(std::int64_t ms) {
   return frames < 1 ? 1 : frames;
 }
 
+// The auto-animation's speed register holds 8 bits: a phase lasts its value
+// plus one video frames, 256 at the most [wiki].
+inline constexpr std::int64_t AutoAnimationMostTicks = 256;
+
 inline constexpr std::uint16_t VramScb1 = 0x0000;  // 64 words a sprite: a word pair per tile
 inline constexpr std::uint16_t VramFix = 0x7000;   // 40 columns of 32 words, column by column
 inline constexpr std::uint16_t VramScb2 = 0x8000;  // shrink; 0x0FFF full size

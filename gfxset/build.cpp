@@ -189,7 +189,8 @@ Result<BuiltSet> buildSet(const SetDescription& described) {
     Result<Bytes> code = securityCodeOf(inFolder(d, d.cartridge.securityCode));
     if (!code) return Failure{d.cartridge.where + ": cartridge.security_code: " + code.reason()};
     security = std::move(*code);
-  } else {
+  } else if (game || !d.cartridge.where.empty()) {
+    // A viewer alone is for MAME and the kit's stand-in system ROM: no note.
     out.notes.push_back(NoSecurityCodeNote);
   }
   if (viewer) {

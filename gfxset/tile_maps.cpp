@@ -437,10 +437,17 @@ Result<std::vector<TileMapWords>> tileMapWords(const std::vector<LoadedTileMap>&
       const std::string tile = "tile " + std::to_string(a.tile) + " of " + std::string(rules.name) + " '" +
                                asset.name + "'";
       if (a.hardware) {
-        const std::int64_t ticks = videoFramesOf(a.frames[0].durationMs);
+        const std::int64_t wanted = videoFramesOf(a.frames[0].durationMs);
+        const std::int64_t ticks = std::min(wanted, AutoAnimationMostTicks);
         if (!animations.autoAnimationTicks) {
           animations.autoAnimationTicks = ticks;
           ticksFrom = tile + ", " + std::to_string(a.frames[0].durationMs) + " ms a frame";
+          if (wanted > ticks) {
+            notes.push_back(m.label + ": " + tile + " animates every " + std::to_string(a.frames[0].durationMs) +
+                            " ms (" + std::to_string(wanted) + " video frames), and the hardware's auto-animation steps "
+                            "every " + std::to_string(AutoAnimationMostTicks) +
+                            " video frames at the slowest: GFX_AUTOANIM_TICKS is " + std::to_string(ticks));
+          }
         } else if (*animations.autoAnimationTicks != ticks) {
           notes.push_back(m.label + ": " + tile + " animates every " + std::to_string(a.frames[0].durationMs) +
                           " ms, and the hardware has one speed for every auto-animation: it steps every " +

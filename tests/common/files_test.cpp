@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "common/files.h"
+#include "common/report.h"
 #include "common/number.h"
 #include "common/zeroed_block.h"
 #include "support/tool_runner.h"
@@ -239,4 +240,20 @@ TEST(ZeroedBlock, ZerosOfTheSizeThatStayPut) {
     ASSERT_EQ(moved.bytes().data(), bytes.data());
     for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(moved.bytes()[i], static_cast<std::uint8_t>(i * 7)) << i;
   }
+}
+
+TEST(TerminalText, EscapesWhatATerminalWouldObey) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain text, tabs\tand\nline ends", "plain text, tabs\tand\nline ends"},
+      {"\x1b[2J\x07\x7f", "\\x1b[2J\\x07\\x7f"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},  // UTF-8 kept
+      {"\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},                // C1 control (CSI)
+      {"\xff\xc0\xaf\xe0\x80\xaf", "\\xff\\xc0\\xaf\\xe0\\x80\\xaf"},  // not UTF-8, overlong forms
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                  // a surrogate
+      {"cut \xe2\x82", "cut \\xe2\\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::terminalText(c.in), c.out) << c.in;
 }

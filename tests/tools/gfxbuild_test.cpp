@@ -1397,4 +1397,21 @@ TEST(Gfxbuild, ANeoFileSplitsBackIntoTheRomSet) {
   const auto notNeo = box.run("romview", {"neo", "hero.pcx", "-o", "x.png"}, quiet());
   EXPECT_EQ(notNeo.status, 1);
   EXPECT_EQ(notNeo.err, "romview: 'hero.pcx': not a .neo file (no \"NEO\" at its start)\n");
+  // A file cut inside its header is said to be one.
+  box.write("cut.neo", Bytes(neo.begin(), neo.begin() + 100));
+  const auto cut = box.run("romview", {"neo", "cut.neo", "-o", "x.png"}, quiet());
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err, "romview: 'cut.neo': a .neo file cut inside its header: it holds 100 bytes, the header 4096\n");
+  // A name and a maker of escape sequences print as text, not as commands
+  // to the terminal.
+  Bytes hostile = neo;
+  const std::string title = "\x1b]0;owned\x07\x1b[2J", maker = "a\rb\xc2\x9b";
+  std::copy(title.begin(), title.end(), hostile.begin() + 44);
+  std::copy(maker.begin(), maker.end(), hostile.begin() + 77);
+  hostile[77 + maker.size()] = 0;
+  box.write("hostile.neo", hostile);
+  const auto escaped = box.run("romview", {"neo", "hostile.neo", "-o", "x.png", "--count", "1"}, quiet());
+  ASSERT_EQ(escaped.status, 0) << escaped.err;
+  EXPECT_EQ(escaped.out.substr(0, escaped.out.find('\n')),
+            "hostile.neo: \"\\x1b]0;owned\\x07\\x1b[2J\" by \"a\\x0db\\xc2\\x9b\", 2026, puzzle, NGH 1234");
 }

@@ -110,6 +110,18 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
       inputs.push_back({kit::inFolder(d.set, *name), "cartridge." + std::string(key) + " (" + c.where + ")"});
     }
   }
+  // A folder's files are known only once the set is built; a folder that
+  // is a file already is refused before.
+  for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+    if (d.outputs[i].empty() || !kit::OutputTable[i].folder) continue;
+    const std::string& place = d.outputPlaces[i];
+    const std::string at = place.starts_with("--") ? place + ": " : place + ": output." + std::string(kit::OutputTable[i].key) + ": ";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(kit::pathOf(kit::inFolder(d.set, d.outputs[i])), ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+      return kit::Failure{at + "'" + d.outputs[i] + "' is a file, not a folder"};
+    }
+  }
   // Each name's file is looked up once: a set may have thousands of pictures.
   for (Input& input : inputs) input.identity = kit::fileIdentity(input.path);
   std::vector<kit::FileIdentity> written;

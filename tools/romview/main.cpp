@@ -59,8 +59,9 @@ kit::Status readNeo(const kit::RomviewOptions& options, kit::TileKind& kind, std
   if (options.output != "-") {
     const kit::NeoHeader& h = neo->header;
     const std::string genre = h.genre < kit::NeoGenres.size() ? kit::NeoGenres[h.genre] : std::to_string(h.genre);
-    std::printf("%s: \"%s\" by \"%s\", %u, %s, NGH %X\n", name.c_str(), h.name.c_str(), h.maker.c_str(), h.year,
-                genre.c_str(), h.ngh);
+    // The name and the maker are the file's bytes: escaped, as every text from a file.
+    std::printf("%s: \"%s\" by \"%s\", %u, %s, NGH %X\n", kit::terminalText(name).c_str(),
+                kit::terminalText(h.name).c_str(), kit::terminalText(h.maker).c_str(), h.year, genre.c_str(), h.ngh);
     for (std::size_t p = 0; p < h.sizes.size(); ++p) {
       std::printf("  %-13s %10llu bytes at %llu\n", kit::NeoPartNames[p], static_cast<unsigned long long>(h.sizes[p]),
                   static_cast<unsigned long long>(neo->offsets[p]));
