@@ -1,11 +1,46 @@
 #include "common/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 
 namespace kit {
+
+namespace {
+
+// The length of the UTF-8 sequence at `i` (its lead byte's count, each byte
+// after it 10xxxxxx, no overlong form, no surrogate, nothing past U+10FFFF),
+// or 0 where none begins; its code point in `point`.
+std::size_t sequenceAt(std::string_view text, std::size_t i, std::uint32_t& point) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  point = c;
+  if (c < 0x80) return 1;
+  const std::size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? (c <= 0xEF ? 3 : 0) : c >= 0xC2 ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  point = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    point = point << 6 | (next & 0x3F);
+  }
+  if ((length == 3 && point < 0x800) || (length == 4 && (point < 0x10000 || point > 0x10FFFF)) ||
+      (point >= 0xD800 && point <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool isUtf8(std::string_view text) {
+  std::uint32_t point = 0;
+  for (std::size_t i = 0, length; i < text.size(); i += length) {
+    if ((length = sequenceAt(text, i, point)) == 0) return false;
+  }
+  return true;
+}
 
 std::string terminalText(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
@@ -16,33 +51,13 @@ std::string terminalText(std::string_view text) {
     out += hex[c & 15];
   };
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
-        escape(c);
-      } else {
-        out += static_cast<char>(c);
-      }
-      ++i;
-      continue;
-    }
-    // A UTF-8 sequence: its length from the lead byte, each byte after it
-    // 10xxxxxx, no overlong form, no surrogate, nothing past U+10FFFF.
-    const std::size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? (c <= 0xEF ? 3 : 0) : c >= 0xC2 ? 2 : 0;
-    std::uint32_t point = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      point = point << 6 | (next & 0x3F);
-    }
-    if (valid) {
-      valid = !(length == 3 && point < 0x800) && !(length == 4 && (point < 0x10000 || point > 0x10FFFF)) &&
-              !(point >= 0xD800 && point <= 0xDFFF) && !(point >= 0x80 && point <= 0x9F);
-    }
-    if (!valid) {
-      escape(c);
-      ++i;
+    std::uint32_t point = 0;
+    const std::size_t length = sequenceAt(text, i, point);
+    const bool control = (point < 0x20 && point != '\n' && point != '\t') || (point >= 0x7F && point <= 0x9F);
+    if (length == 0 || control) {
+      // A control character or a byte that begins no sequence: each of its bytes as \xNN.
+      for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) escape(static_cast<unsigned char>(text[i + k]));
+      i += std::max<std::size_t>(length, 1);
       continue;
     }
     out.append(text.substr(i, length));

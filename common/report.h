@@ -31,4 +31,8 @@ void reportNote(const char* tool, const std::string& text);
 // part of a message. Every failure and note goes through it.
 std::string terminalText(std::string_view text);
 
+// True when the text is UTF-8 throughout (what JSON, the code and the page
+// can carry).
+bool isUtf8(std::string_view text);
+
 }  // namespace kit

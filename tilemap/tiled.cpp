@@ -9,6 +9,7 @@
 #include <zstd.h>
 #endif
 
+#include "common/report.h"
 #include "platform/platform.h"
 
 namespace kit {
@@ -94,6 +95,19 @@ std::vector<std::uint8_t> unzstd(const std::vector<std::uint8_t>& packed, std::s
 #endif
 
 }  // namespace
+
+namespace {
+// The cells still to be had by the map being read (one map a thread at a time).
+thread_local std::int64_t cellsLeft = MostTiledCells;
+}  // namespace
+
+void takeCells(std::int64_t count, const std::string& layer) {
+  if (count > cellsLeft) {
+    throw Refusal{"layer '" + layer + "': its " + std::to_string(count) + " cells make the map's layers hold more than " +
+                  std::to_string(MostTiledCells) + " cells in all, the most the kit reads"};
+  }
+  cellsLeft -= count;
+}
 
 std::vector<std::uint32_t> cellsOf(const std::string& encoding, const std::string& compression,
                                    const std::string& data, std::int64_t count, const std::string& layer) {
@@ -200,9 +214,12 @@ TiledTileset externalTileset(const std::string& source, std::uint32_t firstGid, 
   if (!bytes) throw Refusal{"tileset '" + source + "': " + bytes.reason()};
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (first == std::string_view::npos || (text[first] != '<' && text[first] != '{')) {
+    throw Refusal{"tileset '" + source + "': not a Tiled tileset (.tsx in XML or .tsj in JSON)"};
+  }
   TiledTileset t;
   try {
-    t = first != std::string_view::npos && text[first] == '<' ? parseXmlTileset(text) : parseJsonTileset(text);
+    t = text[first] == '<' ? parseXmlTileset(text) : parseJsonTileset(text);
   } catch (const Refusal& refusal) {
     throw Refusal{"tileset '" + source + "': " + refusal.text};
   }
@@ -220,6 +237,35 @@ void checkOrientation(const std::string& orientation) {
 }
 
 void checkMap(TiledMap& map) {
+  // Every text the map gives goes on into the set's map, code and page:
+  // UTF-8, and a file's name without a NUL, which would end it early.
+  const auto utf8 = [](const std::string& text, const std::string& what) {
+    if (!isUtf8(text)) throw Refusal{what + " is not UTF-8 text"};
+  };
+  const auto fileName = [&](const std::string& name, const std::string& what) {
+    utf8(name, what);
+    if (name.find('\0') != std::string::npos) throw Refusal{what + " holds a NUL character"};
+  };
+  for (const TiledTileset& t : map.tilesets) {
+    const std::string what = "tileset " + std::to_string(t.firstGid);
+    fileName(t.source, what + "'s file");
+    fileName(t.image, what + "'s picture");
+    utf8(t.name, what + "'s name");
+  }
+  for (const TiledLayer& layer : map.layers) {
+    utf8(layer.name, "a layer's name");
+    const std::string where = "layer '" + layer.name + "': ";
+    for (std::size_t i = 0; i < layer.objects.size(); ++i) {
+      const TiledObject& o = layer.objects[i];
+      const std::string what = where + "object " + std::to_string(i + 1);
+      utf8(o.name, what + "'s name");
+      utf8(o.type, what + "'s type");
+      for (const TiledProperty& p : o.properties) {
+        utf8(p.name, what + "'s property name");
+        if (p.text) utf8(p.value, what + "'s property '" + terminalText(p.name) + "'");
+      }
+    }
+  }
   std::sort(map.tilesets.begin(), map.tilesets.end(),
             [](const TiledTileset& a, const TiledTileset& b) { return a.firstGid < b.firstGid; });
 }
@@ -289,6 +335,7 @@ Result<TiledMap> parseTiledMap(std::span<const std::uint8_t> file, const TiledFi
   }
   const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
   const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  tiled::cellsLeft = MostTiledCells;
   try {
     if (first != std::string_view::npos && text[first] == '<') {
       if (!tiledXmlSupported()) return Failure{"this build reads no XML: save the map as JSON (.tmj) in Tiled"};

@@ -105,6 +105,11 @@ struct Refusal {
   std::string text;
 };
 
+// Every layer's and chunk's cells of one map count against MostTiledCells
+// together, so that a small file cannot make many layers of the most cells
+// each: `count` cells more of the map being read, or refused.
+void takeCells(std::int64_t count, const std::string& layer);
+
 // A layer's cells from its data as the map holds it: "csv" text, or
 // "base64" with no compression, "zlib", "gzip" or "zstd" (refused where
 // this build has no zstd).

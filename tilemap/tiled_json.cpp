@@ -49,6 +49,7 @@ std::string text(const json& object, const char* key, const std::string& where) 
 }
 
 std::vector<std::uint32_t> cells(const json& holder, std::int64_t count, const std::string& layer) {
+  takeCells(count, layer);
   const json& data = member(holder, "data", "layer '" + layer + "': ");
   if (data.is_string()) {
     return cellsOf(text(holder, "encoding", layer), text(holder, "compression", layer), data.get<std::string>(),

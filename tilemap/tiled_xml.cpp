@@ -85,6 +85,7 @@ TiledTileset tileset(const XmlElement& t, const std::string& where) {
 // The cells of a <data> or <chunk>: encoded text, or one <tile> a cell.
 std::vector<std::uint32_t> cells(const XmlElement& holder, const XmlElement& data, std::int64_t count,
                                  const std::string& layer) {
+  takeCells(count, layer);
   const std::string encoding = text(data, "encoding");
   if (!encoding.empty()) return cellsOf(encoding, text(data, "compression"), holder.text, count, layer);
   std::vector<std::uint32_t> out;

@@ -233,6 +233,59 @@ TEST(TiledMap, AMapCompressedWithGzipIsItsText) {
   EXPECT_EQ(kit::parseTiledMap(gzip(packed), none).reason(), "compressed twice with gzip");
 }
 
+// What a hostile file may hold beyond the editor's own: texts that are not
+// UTF-8 (which the set's map and code cannot carry), a NUL in a file's name,
+// a tileset that is some other file, and many layers of the most cells each
+// packed into a small file.
+TEST(TiledMap, RefusesHostileTexts) {
+  const auto files = [](const std::string& name) -> kit::Result<kit::Bytes> {
+    const std::string passwd = "root:x:0:0:root:/root:/bin/bash\n";
+    if (name == "passwd") return kit::Bytes(passwd.begin(), passwd.end());
+    return kit::Failure{"cannot read '" + name + "': not a file"};
+  };
+  const auto parseWith = [&](const std::string& text) {
+    return kit::parseTiledMap({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, files);
+  };
+  const std::string top = R"({"orientation":"orthogonal","width":2,"height":2,"tilewidth":16,"tileheight":16,)";
+  // A zlib stream of 4096 x 4096 empty cells: 16 KiB for 64 MiB.
+  std::vector<std::uint8_t> zeros(std::size_t{4096} * 4096 * 4, 0), packed(compressBound(zeros.size()));
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(compress2(packed.data(), &packedSize, zeros.data(), zeros.size(), 9), Z_OK);
+  packed.resize(packedSize);
+  const std::string big = R"({"type":"tilelayer","name":"l","width":4096,"height":4096,"encoding":"base64",)"
+                          R"("compression":"zlib","data":")" + base64Of(packed) + R"("})";
+  struct Case {
+    std::string text, reason;
+  };
+  std::vector<Case> cases = {
+      {top + R"("layers":[],"tilesets":[{"firstgid":1,"source":"passwd"}]})",
+       "tileset 'passwd': not a Tiled tileset (.tsx in XML or .tsj in JSON)"},
+      {top + R"("layers":[],"tilesets":[{"firstgid":1,"name":"t","image":"a.png\u0000.gif","tilewidth":16,)"
+             R"("tileheight":16,"imagewidth":16,"imageheight":16}]})",
+       "tileset 1's picture holds a NUL character"},
+      {top + R"("tilesets":[],"layers":[)" + big + "," + big + "]}",
+       "layer 'l': its 16777216 cells make the map's layers hold more than 16777216 cells in all"},
+  };
+  if (kit::tiledXmlSupported()) {
+    const std::string xmlTop = "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"1\" height=\"1\" "
+                               "tilewidth=\"16\" tileheight=\"16\">";
+    cases.push_back({xmlTop + "<objectgroup name=\"o\"><object name=\"ab\xff\" x=\"0\" y=\"0\"/></objectgroup></map>",
+                     "layer 'o': object 1's name is not UTF-8 text"});
+    cases.push_back({xmlTop + "<objectgroup name=\"o\"><object type=\"\xc0\xaf\" x=\"0\" y=\"0\"/></objectgroup></map>",
+                     "layer 'o': object 1's type is not UTF-8 text"});
+    cases.push_back({xmlTop + "<objectgroup name=\"o\"><object x=\"0\" y=\"0\"><properties><property name=\"say\" "
+                              "value=\"\xed\xa0\x80\"/></properties></object></objectgroup></map>",
+                     "layer 'o': object 1's property 'say' is not UTF-8 text"});
+    cases.push_back({xmlTop + "<tileset firstgid=\"1\" source=\"passwd\"/></map>",
+                     "tileset 'passwd': not a Tiled tileset (.tsx in XML or .tsj in JSON)"});
+  }
+  for (const Case& c : cases) {
+    const kit::Result<kit::TiledMap> map = parseWith(c.text);
+    ASSERT_FALSE(map) << c.text.substr(0, 200);
+    EXPECT_EQ(map.reason().substr(0, c.reason.size()), c.reason) << c.text.substr(0, 200);
+  }
+}
+
 // Tiled 1.9 calls an object's type its class.
 TEST(TiledMap, AnObjectsClassIsItsType) {
   const auto map = parse(jsonMap(R"({"type":"objectgroup","name":"o","objects":[{"name":"a","class":"enemy",)"
