@@ -36,7 +36,9 @@ const LayerKeys& keysOf(Layer layer) {
 // Larger than any side of a picture the kit reads.
 constexpr std::int64_t MostPlace = (1 << 16) - 1;
 
-std::string quoted(const std::string& text) { return json(text).dump(); }
+// The readers let only UTF-8 through; were a text to slip past them, its
+// stray bytes become U+FFFD rather than an exception out of the writer.
+std::string quoted(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 template <typename Item, typename Write>
 void list(std::string& out, const std::vector<Item>& items, Write write) {

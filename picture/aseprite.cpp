@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <numeric>
 
@@ -269,8 +270,9 @@ class Parser {
         refuse(where + ", " + layerName + ": a cel linked to frame " + std::to_string(linked) +
                ", which does not come before it");
       }
-      for (const AsepriteCel& earlier : out_.frames[static_cast<std::size_t>(linked)].cels) {
+      for (AsepriteCel& earlier : out_.frames[static_cast<std::size_t>(linked)].cels) {
         if (earlier.layer == cel.layer) {
+          earlier.linked = true;
           frame.cels.push_back(earlier);
           return;
         }
@@ -574,7 +576,43 @@ Result<std::vector<bool>> chooseAsepriteLayers(const AsepriteFile& file, const s
   return chosen;
 }
 
+namespace {
+
+// The pixels of the cels that frames link to, inflated once for a whole
+// sheet (a file may link a thousand frames to one large cel), up to a
+// bound on the memory they take.
+class CelCache {
+ public:
+  const std::vector<std::uint8_t>* find(const AsepriteCel& cel) const {
+    const auto found = cels_.find(cel.at);
+    return found == cels_.end() ? nullptr : &found->second;
+  }
+  const std::vector<std::uint8_t>& keep(const AsepriteCel& cel, std::vector<std::uint8_t> pixels) {
+    if (bytes_ + pixels.size() > MostBytes) {
+      cels_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += pixels.size();
+    return cels_[cel.at] = std::move(pixels);
+  }
+
+ private:
+  static constexpr std::size_t MostBytes = std::size_t{512} << 20;
+  std::map<std::size_t, std::vector<std::uint8_t>> cels_;
+  std::size_t bytes_ = 0;
+};
+
+Result<ColourPicture> drawFrame(const AsepriteFile& file, int frame, const std::vector<bool>& layers, CelCache* cache);
+
+}  // namespace
+
 Result<ColourPicture> drawAsepriteFrame(const AsepriteFile& file, int frame, const std::vector<bool>& layers) {
+  return drawFrame(file, frame, layers, nullptr);
+}
+
+namespace {
+
+Result<ColourPicture> drawFrame(const AsepriteFile& file, int frame, const std::vector<bool>& layers, CelCache* cache) {
   if (Status fine = checkLayers(file, layers); !fine) return fine.failure();
   const AsepriteFrame& f = file.frames.at(static_cast<std::size_t>(frame));
   std::vector<const AsepriteCel*> cels;
@@ -605,11 +643,17 @@ Result<ColourPicture> drawAsepriteFrame(const AsepriteFile& file, int frame, con
       return Failure{where + ": a cel opacity of " + std::to_string(cel->opacity) +
                      " in an indexed file, whose pixels are palette indices; give it full opacity"};
     }
-    Result<std::vector<std::uint8_t>> pixels = celPixels(file, *cel, where);
-    if (!pixels) return pixels.failure();
     const int opacity = mul(cel->opacity, layer.opacity);
     const int x0 = std::max(0, cel->x), x1 = std::min(file.width, cel->x + cel->width);
     const int y0 = std::max(0, cel->y), y1 = std::min(file.height, cel->y + cel->height);
+    if (x0 >= x1 || y0 >= y1) continue;  // wholly off the canvas: nothing of it shows
+    const std::vector<std::uint8_t>* pixels = cache != nullptr && cel->linked ? cache->find(*cel) : nullptr;
+    Result<std::vector<std::uint8_t>> inflated = std::vector<std::uint8_t>{};
+    if (pixels == nullptr) {
+      inflated = celPixels(file, *cel, where);
+      if (!inflated) return inflated.failure();
+      pixels = cache != nullptr && cel->linked ? &cache->keep(*cel, std::move(*inflated)) : &*inflated;
+    }
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         const std::size_t from = static_cast<std::size_t>(y - cel->y) * static_cast<std::size_t>(cel->width) +
@@ -648,6 +692,8 @@ Result<ColourPicture> drawAsepriteFrame(const AsepriteFile& file, int frame, con
   return picture;
 }
 
+}  // namespace
+
 Result<ColourPicture> drawAsepriteSheet(const AsepriteFile& file, const std::vector<int>& frames,
                                         const std::vector<bool>& layers, SheetLayout layout, int multiple,
                                         std::int64_t maxPixels) {
@@ -666,8 +712,9 @@ Result<ColourPicture> drawAsepriteSheet(const AsepriteFile& file, const std::vec
   sheet.indexed = file.mode == AsepriteMode::Indexed;
   const std::size_t bytes = sheet.indexed ? 1 : 4;
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height) * bytes, 0);
+  CelCache cache;
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    Result<ColourPicture> frame = drawAsepriteFrame(file, frames[i], layers);
+    Result<ColourPicture> frame = drawFrame(file, frames[i], layers, &cache);
     if (!frame) return frame.failure();
     sheet.palette = frame->palette;
     sheet.alpha = frame->alpha;

@@ -43,6 +43,7 @@ struct AsepriteCel {
   bool compressed = false;
   bool tilemap = false;
   std::size_t at = 0, size = 0;  // the pixels (or the zlib stream) in the file
+  bool linked = false;           // other frames link to it: drawn from one inflation
 };
 
 struct AsepriteFrame {

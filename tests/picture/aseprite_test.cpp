@@ -237,6 +237,49 @@ TEST(Aseprite, ColourModesAndCelKinds) {
   EXPECT_EQ(indexed->palette[4], (std::array<std::uint8_t, 3>{0, 0, 255}));
 }
 
+// A sheet of frames linked to one large cel (a file of a few KiB): each
+// frame draws it, from one inflation of it for the whole sheet; a cel wholly
+// off the canvas shows nothing and is not inflated at all.
+TEST(Aseprite, LinkedFramesOfALargeCel) {
+  AseFile file;
+  file.width = 16;
+  file.height = 16;
+  file.layers = {{"body"}};
+  Bytes pixels(std::size_t{2048} * 2048 * 4, 0);
+  for (std::size_t i = 0; i < 16 * 4; i += 4) pixels[i] = 200, pixels[i + 3] = 255;  // its top row's first 16
+  AseCel big = rawCel(0, 0, 0, 2048, 2048, pixels);
+  big.kind = AseCel::Compressed;
+  AseCel offCanvas = rawCel(0, 5000, 0, 2, 2, Bytes(16, 9));
+  offCanvas.kind = AseCel::Compressed;
+  offCanvas.claimedBytes = 99;  // lies about its size: refused, were it inflated
+  AseCel linked;
+  linked.kind = AseCel::Linked;
+  linked.linkedFrame = 0;
+  file.frames = {{big}};
+  file.layers.push_back({"far"});
+  offCanvas.layer = 1;
+  file.frames[0].push_back(offCanvas);
+  AseCel farLinked = linked;
+  farLinked.layer = 1;
+  for (int f = 1; f < 400; ++f) file.frames.push_back({linked, farLinked});
+  const Bytes bytes = testkit::writeAseprite(file);
+  EXPECT_LT(bytes.size(), std::size_t{200} << 10);
+  const kit::AsepriteFile read_ = read(bytes);
+  std::vector<int> frames(400);
+  for (int f = 0; f < 400; ++f) frames[static_cast<std::size_t>(f)] = f;
+  const std::vector<bool> layers = {true, true};
+  const kit::Result<kit::ColourPicture> sheet =
+      kit::drawAsepriteSheet(read_, frames, layers, kit::SheetLayout::Across, 16, std::int64_t{1} << 26);
+  ASSERT_TRUE(sheet) << sheet.reason();
+  ASSERT_EQ(sheet->width, 16 * 400);
+  for (int f = 0; f < 400; f += 57) {
+    const std::uint8_t* first = &sheet->pixels[static_cast<std::size_t>(f) * 16 * 4];
+    EXPECT_EQ(Bytes(first, first + 4), Bytes({200, 0, 0, 255})) << f;
+    const std::uint8_t* below = &sheet->pixels[(std::size_t{1} * sheet->width + static_cast<std::size_t>(f) * 16) * 4];
+    EXPECT_EQ(below[3], 0) << f;
+  }
+}
+
 // Opacities blend as the editor blends (values worked out by hand from its
 // integer steps), hidden layers and hidden groups are left out, a cel partly
 // outside the canvas is cut, and layers are chosen by name or path.
