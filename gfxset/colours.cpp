@@ -22,7 +22,7 @@ std::string position(const TileAt& at) {
 
 std::string tileName(const SourceAsset& asset, const Unit& unit) {
   const TileAt at{asset.origin.x + unit.tiles[0].x, asset.origin.y + unit.tiles[0].y};
-  return asset.label + ": the tile at " + position(at) + " of '" + asset.description->picture + "'" +
+  return asset.label + ": the tile at pixel " + position(at) + " of '" + asset.description->picture + "'" +
          (unit.tiles.size() > 1 ? " (with its phases)" : "");
 }
 
@@ -130,10 +130,6 @@ UnitColours measure(const SourceAsset& asset, const Unit& unit) {
   words.erase(std::remove(words.begin(), words.end(), ColourWord{TransparentWord}), words.end());
   std::sort(words.begin(), words.end());
   out.blank = words.empty();
-  if (words.size() > PaletteColours) {
-    throw Refusal{tileName(asset, unit) + " has " + std::to_string(words.size()) +
-                  " colours; a tile may have 15 and transparency"};
-  }
   return out;
 }
 
@@ -144,14 +140,30 @@ Result<std::vector<UnitColours>> measureColours(const Sources& sources, const st
   out.reserve(sources.units.size());
   std::vector<std::optional<std::size_t>> givenOf;
   for (const SourceAsset& a : sources.assets) givenOf.push_back(givenPaletteOf(given, *a.description));
+  // Every tile of more colours than a palette holds is counted, the first
+  // named.
+  const Unit* first = nullptr;
+  std::size_t firstColours = 0, over = 0;
   try {
     for (const Unit& unit : sources.units) {
       const SourceAsset& asset = sources.assets[unit.asset];
       const std::optional<std::size_t>& g = givenOf[unit.asset];
       out.push_back(g ? measureGiven(asset, unit, given[*g], *g) : measure(asset, unit));
+      if (out.back().colours.size() <= PaletteColours) continue;
+      if (over++ == 0) {
+        first = &unit;
+        firstColours = out.back().colours.size();
+      }
     }
   } catch (const Refusal& refusal) {
     return Failure{refusal.text};
+  }
+  if (first != nullptr) {
+    return Failure{tileName(sources.assets[first->asset], *first) + " has " + std::to_string(firstColours) + " colours" +
+                   (over > 1 ? ", and " + std::to_string(over - 1) + " more tile" + (over > 2 ? "s have" : " has") +
+                                   " more than 15"
+                             : "") +
+                   "; a tile may have 15 and transparency"};
   }
   return out;
 }

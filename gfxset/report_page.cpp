@@ -693,6 +693,9 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
+constexpr std::string_view WhenOpening = "<script type=\"application/json\" id=\"when\">";
+constexpr std::string_view MillisecondsKey = "\"milliseconds\":";
+
 // JSON inside a script element: nothing in it may close the element.
 std::string scriptJson(const Json& json) {
   std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -761,6 +764,17 @@ Result<std::string> reportPage(const SetDescription& description, const BuiltSet
   } catch (const Failed& failed) {
     return Failure{failed.text};
   }
+}
+
+void stampPageTime(std::string& page, std::int64_t milliseconds) {
+  const std::size_t when = page.find(WhenOpening);
+  if (when == std::string::npos) return;
+  const std::size_t key = page.find(MillisecondsKey, when);
+  if (key == std::string::npos) return;
+  const std::size_t from = key + MillisecondsKey.size();
+  const std::size_t to = page.find_first_not_of("0123456789", from);
+  if (to == std::string::npos) return;
+  page.replace(from, to - from, std::to_string(milliseconds));
 }
 
 }  // namespace kit

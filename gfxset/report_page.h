@@ -39,6 +39,11 @@ SetFiles loadedSet(const BuiltSet& set);
 // The page's HTML; refused with a reason where a picture cannot be made.
 Result<std::string> reportPage(const SetDescription& description, const BuiltSet& set, const ReportFacts& facts);
 
+// Puts the run's time into a page made by reportPage, at the last moment
+// before it is written: the page then tells the whole run's time, its own
+// making included.
+void stampPageTime(std::string& page, std::int64_t milliseconds);
+
 // The page's templates, as the repository keeps them.
 extern const char* const ReportPageTemplate;
 extern const char* const ReportStyleTemplate;

@@ -433,7 +433,7 @@ void chooseColours(SourceAsset& a, std::span<const Unit> units, std::optional<Co
     }
     if (!mixed) return;
     const TileAt at{a.origin.x + mixed->at.x, a.origin.y + mixed->at.y};
-    notes.push_back(a.label + ": the tile at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of '" +
+    notes.push_back(a.label + ": the tile at pixel (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of '" +
                     given.picture + "' mixes palette banks " + std::to_string(mixed->colour / 16) + " and " +
                     std::to_string(mixed->other / 16) + " (colours " + std::to_string(mixed->colour) + " and " +
                     std::to_string(mixed->other) +

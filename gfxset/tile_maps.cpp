@@ -10,6 +10,7 @@
 
 #include "convert/tile_flips.h"
 #include "formats/neogeo_machine.h"
+#include "picture/picture_file.h"
 #include "gfxset/layers.h"
 #include "platform/platform.h"
 
@@ -54,6 +55,14 @@ std::size_t assetFor(const SetDescription& d, const TileMapDescription& m, const
     }
   }
   if (!found) {
+    // The asset may be there, its picture misspelt or of a kind the kit
+    // cannot read: that is what to say, as the build would without the map.
+    for (const AssetDescription& a : d.assets) {
+      if (!a.tiles || a.layer != m.target) continue;
+      if (Status head = checkPictureHead(inFolder(d, a.picture)); !head) {
+        throw Refusal{a.where + ": " + std::string(layerRules(a.layer).name) + " '" + a.name + "': " + head.reason()};
+      }
+    }
     throw Refusal{label + ": " + shown + " of picture '" + t.image +
                   "' is no tileset asset of the description: add one (kind = \"tiles\") with that picture, or "
                   "name it: tilesets = { \"" + (t.source.empty() ? t.name : t.source) + "\" = \"ASSET\" }"};

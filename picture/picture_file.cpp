@@ -165,6 +165,13 @@ const PictureFormat* pictureFormatOf(std::span<const std::uint8_t> file) {
   return nullptr;
 }
 
+Status checkPictureHead(const std::string& name) {
+  const Result<Bytes> head = readRegularFile(name, 256, OverLimit::Cut);
+  if (!head) return fileFailure("cannot read picture", name, head.failure());
+  if (pictureFormatOf(*head) == nullptr) return notAPicture(name);
+  return {};
+}
+
 Result<PictureReader> openPicture(const std::string& name) {
   Result<Bytes> read = readWholeFile(name, PictureFileLimit);
   if (!read) return fileFailure("cannot read picture", name, read.failure());

@@ -79,6 +79,12 @@ class PictureReader {
 Status decodeColourPicture(const std::string& name, std::span<const std::uint8_t> file, PictureRows& rows,
                            std::vector<std::string>& notes);
 
+// Whether the file `name` can be a picture, from its first bytes alone: the
+// failure that reading it whole would begin with ("cannot read picture
+// '<name>': no such file", "'<name>' is not a picture the kit reads ..."),
+// for a caller that must name an unreadable picture before it reads them.
+Status checkPictureHead(const std::string& name);
+
 // Opens a picture file of a format with indexed pictures (PCX, an indexed
 // PNG). The failure reads "cannot read picture '<name>': <why>", or
 // "'<name>' is not a picture the kit reads (PNG or PCX)".

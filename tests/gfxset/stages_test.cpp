@@ -146,7 +146,7 @@ TEST(Colours, EachUnitNeedsOneBankOrAtMostFifteenColours) {
          return t;
        }(),
        false, -1,
-       "game.toml:1: sprite 't': the tile at (0, 0) of 't.pcx' mixes palette banks 1 and 3 (colours 29 and 50); with "
+       "game.toml:1: sprite 't': the tile at pixel (0, 0) of 't.pcx' mixes palette banks 1 and 3 (colours 29 and 50); with "
        "colours = \"indices\" a tile uses one bank of 16 colours (leave colours out to build the picture by its "
        "colours)"},
   };

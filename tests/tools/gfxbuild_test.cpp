@@ -444,7 +444,7 @@ TEST(Gfxbuild, RefusesTilesThatNoPaletteHolds) {
   box.write("game.toml", Outputs + sprite("mixed", "mixed.pcx", "colours = \"indices\"\n"));
   const auto banks = box.run("gfxbuild", {"game.toml"});
   EXPECT_EQ(banks.status, 1);
-  EXPECT_EQ(banks.err, "gfxbuild: game.toml:10: sprite 'mixed': the tile at (16, 0) of 'mixed.pcx' mixes palette "
+  EXPECT_EQ(banks.err, "gfxbuild: game.toml:10: sprite 'mixed': the tile at pixel (16, 0) of 'mixed.pcx' mixes palette "
                        "banks 0 and 1 (colours 1 and 17); with colours = \"indices\" a tile uses one bank of 16 "
                        "colours (leave colours out to build the picture by its colours)\n");
   EXPECT_EQ(box.namesBut({"mixed.pcx", "game.toml"}), std::vector<std::string>{});
@@ -461,7 +461,7 @@ TEST(Gfxbuild, RefusesTilesThatNoPaletteHolds) {
   box.write("game.toml", Outputs + sprite("mixed", "mixed.pcx"));
   const auto byColours = box.run("gfxbuild", {"game.toml"});
   ASSERT_EQ(byColours.status, 0) << byColours.err;
-  EXPECT_EQ(byColours.err, "gfxbuild: note: game.toml:10: sprite 'mixed': the tile at (16, 0) of 'mixed.pcx' mixes "
+  EXPECT_EQ(byColours.err, "gfxbuild: note: game.toml:10: sprite 'mixed': the tile at pixel (16, 0) of 'mixed.pcx' mixes "
                            "palette banks 0 and 1 (colours 1 and 17), so the picture is built by its colours, index 0 "
                            "transparent (colours = \"indices\" keeps its banks)\n");
   twoColours("mixed banks");
@@ -487,8 +487,23 @@ TEST(Gfxbuild, RefusesTilesThatNoPaletteHolds) {
   box.write("game.toml", Outputs + sprite("many", "many.png"));
   const auto colours = box.run("gfxbuild", {"game.toml"});
   EXPECT_EQ(colours.status, 1);
-  EXPECT_EQ(colours.err, "gfxbuild: game.toml:10: sprite 'many': the tile at (0, 0) of 'many.png' has 16 colours; a "
+  EXPECT_EQ(colours.err, "gfxbuild: game.toml:10: sprite 'many': the tile at pixel (0, 0) of 'many.png' has 16 colours; a "
                          "tile may have 15 and transparency\n");
+  // Four tiles across, the second to fourth of 16, 17 and 18 colours: the
+  // first named, the others counted.
+  Bytes row(64 * 16 * 4, 255);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const int tile = x / 16, colours = tile == 0 ? 3 : 15 + tile;
+      row[static_cast<std::size_t>(4 * (y * 64 + x))] = static_cast<std::uint8_t>(8 * ((y * 16 + x % 16) % colours));
+    }
+  }
+  box.write("row.png", rgbaPng(64, 16, row));
+  box.write("game.toml", Outputs + sprite("row", "row.png"));
+  const auto counted = box.run("gfxbuild", {"game.toml"});
+  EXPECT_EQ(counted.status, 1);
+  EXPECT_EQ(counted.err, "gfxbuild: game.toml:10: sprite 'row': the tile at pixel (16, 0) of 'row.png' has 16 colours, and "
+                         "2 more tiles have more than 15; a tile may have 15 and transparency\n");
 }
 
 TEST(Gfxbuild, SpriteImageSizeIsTheSmallestThatHoldsTheTiles) {

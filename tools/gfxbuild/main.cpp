@@ -15,6 +15,7 @@
 #include "gfxset/build.h"
 #include "gfxset/host_sets.h"
 #include "gfxset/layers.h"
+#include "gfxset/report_page.h"
 #include "gfxset/viewer_rom.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/code.h"
@@ -288,6 +289,11 @@ int run(int argc, char** argv) {
   std::vector<std::string> written, unchanged;
   {
     kit::WriteLock lock(Tool, names);
+    // The page tells the run's time up to its writing, its own making included.
+    const auto sofar = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    for (Output& o : named) {
+      if (o.row->key == "report") kit::stampPageTime(o.content.text, sofar.count());
+    }
     std::vector<kit::OutputBytes> changed;
     for (const Output& o : named) {
       if (holds(o.path, o.content)) {
