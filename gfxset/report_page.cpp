@@ -410,7 +410,21 @@ class Page {
   std::string drawn(const DrawChoice& choice) {
     const Result<DrawnSet> picture = drawLoadedSet(loaded_, choice, "the set");
     if (!picture) throw Failed{"cannot draw '" + choice.only + "' for the report page: " + picture.reason()};
+    pixelsDrawn_ += std::int64_t{picture->width} * picture->height;
     return pngUri(picture->width, picture->height, picture->rgba);
+  }
+
+  // Whether a picture of `pixels` more fits the page: none larger than
+  // PagePictureMostPixels, and all of them together at most PageMostPixels,
+  // so that the page stays one a browser opens at once. One that does not
+  // is left out with a warning saying what draws it instead.
+  bool fits(std::int64_t pixels, const std::string& what, const std::string& instead) {
+    if (pixels <= PagePictureMostPixels && pixelsDrawn_ + pixels <= PageMostPixels) return true;
+    warnings_.push_back(what + " is left off the page: its picture of " + std::to_string(pixels) + " pixels is more than " +
+                        (pixels > PagePictureMostPixels ? "the " + std::to_string(PagePictureMostPixels) + " a picture"
+                                                        : "the page's " + std::to_string(PageMostPixels) + " in all") +
+                        " holds (" + instead + " draws it)");
+    return false;
   }
 
   Json assets() {
@@ -534,18 +548,32 @@ class Page {
         animations.push_back({{"name", t.name}, {"tile", true}, {"steps", steps}});
       }
       asset["animations"] = animations;
-      // The asset drawn, and drawn with each variant of the named palettes it uses.
+      // The asset drawn, and drawn with each variant of the named palettes
+      // it uses, as far as the page holds them.
       Json sheets = Json::object();
       DrawChoice choice;
       choice.only = a.name;
       choice.tileMaps = false;
-      sheets[""] = drawn(choice);
-      for (const NamedPalette& p : set_.map.namedPalettes) {
-        if (!palettesUsed.count(p.number)) continue;
-        for (const NamedPalette::Variant& v : p.variants) {
-          if (sheets.contains(v.name)) continue;
-          choice.variant = v.name;
-          sheets[v.name] = drawn(choice);
+      std::int64_t right = 0, bottom = 0;
+      for (const UnitMap& u : a.units) {
+        right = std::max<std::int64_t>(right, std::int64_t{u.x} + a.unitWidth);
+        bottom = std::max<std::int64_t>(bottom, std::int64_t{u.y} + a.unitHeight);
+        for (const auto& [px, py] : u.phases) {
+          right = std::max<std::int64_t>(right, std::int64_t{px} + a.unitWidth);
+          bottom = std::max<std::int64_t>(bottom, std::int64_t{py} + a.unitHeight);
+        }
+      }
+      const std::string drawsIt = "romview gfx --asset " + a.name;
+      if (fits(right * bottom, who(a), drawsIt)) {
+        sheets[""] = drawn(choice);
+        for (const NamedPalette& p : set_.map.namedPalettes) {
+          if (!palettesUsed.count(p.number)) continue;
+          for (const NamedPalette::Variant& v : p.variants) {
+            if (sheets.contains(v.name)) continue;
+            if (!fits(right * bottom, who(a) + " with variant " + v.name, drawsIt + " --variant " + v.name)) continue;
+            choice.variant = v.name;
+            sheets[v.name] = drawn(choice);
+          }
         }
       }
       asset["sheets"] = sheets;
@@ -595,9 +623,12 @@ class Page {
       DrawChoice choice;
       choice.only = m.name;
       choice.assets = false;
-      for (int k = 0; k < phases; ++k) {
-        choice.phase = static_cast<std::uint32_t>(k);
-        pictures.push_back(drawn(choice));
+      const std::int64_t pixels = std::int64_t{m.width} * m.height * rules.side * rules.side * phases;
+      if (fits(pixels, "tilemap '" + m.name + "'", "romview gfx --asset " + m.name)) {
+        for (int k = 0; k < phases; ++k) {
+          choice.phase = static_cast<std::uint32_t>(k);
+          pictures.push_back(drawn(choice));
+        }
       }
       j["pictures"] = pictures;
       Json objects = Json::array();
@@ -668,6 +699,7 @@ class Page {
   std::vector<MapEntry> entries_;
   std::map<std::size_t, std::uint32_t> assetOwner_;
   std::vector<std::string> warnings_;
+  std::int64_t pixelsDrawn_ = 0;
   // Each tile animation on the page: its asset, its place among the
   // asset's animations, and its first frame's tiles.
   struct TileAnimationOnPage {

@@ -23,6 +23,11 @@ inline constexpr std::uint32_t SpritesOnALine = 96;
 inline constexpr std::int32_t FixCellsShownAcross = 40;
 inline constexpr std::int32_t FixCellsShownDown = 28;
 
+// The most pixels one picture of the page holds, and all of them together:
+// an asset or a tile map larger is left out with a warning.
+inline constexpr std::int64_t PagePictureMostPixels = std::int64_t{1} << 22;  // 2048 x 2048
+inline constexpr std::int64_t PageMostPixels = std::int64_t{1} << 25;
+
 // What the build knows beyond the set: its description's name, its report
 // lines and notes, when it ran and how long it took.
 struct ReportFacts {

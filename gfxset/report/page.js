@@ -264,11 +264,17 @@ async function assets() {
   for (const [i, asset] of set.assets.entries()) {
     const sheets = {};
     for (const [variant, uri] of Object.entries(asset.sheets)) sheets[variant] = { image: await picture(uri) };
-    builtPictures[i] = sheets[""].image;
     const box = el("div", { class: "asset", id: "asset-" + i, "data-asset": asset.name });
     const unitWord = asset.layer === "sprite" ? "frame" : "cell";
     box.append(el("h3", { text: asset.layer + " '" + asset.name + "' " }),
                el("p", { class: "dim", text: asset.picture + ": " + plural(asset.units.length, unitWord) }));
+    // Too large for the page: the summary's warning says what draws it.
+    if (!sheets[""]) {
+      box.append(el("p", { class: "warning", text: "too large to draw here (see the summary)" }));
+      section.append(box);
+      continue;
+    }
+    builtPictures[i] = sheets[""].image;
     const frames = el("div", { class: "frames" });
     const canvases = [];
     asset.units.forEach((unit, u) => {
@@ -321,6 +327,12 @@ async function tileMaps() {
   for (const [i, map] of set.tileMaps.entries()) {
     const images = [];
     for (const uri of map.pictures) images.push(await picture(uri));
+    if (images.length === 0) {
+      section.append(el("div", { class: "asset", id: "map-" + i, "data-map": map.name },
+                        el("h3", { text: "tilemap '" + map.name + "' " }),
+                        el("p", { class: "warning", text: "too large to draw here (see the summary)" })));
+      continue;
+    }
     const side = map.side, width = map.width * side, height = map.height * side;
     const canvas = el("canvas", { class: "map", width, height, "data-map": map.name });
     const g = canvas.getContext("2d");
@@ -332,6 +344,7 @@ async function tileMaps() {
       g.drawImage(images[phase], 0, 0);
       map.tileAnimations.forEach((t, a) => {
         const asset = set.assets[t.asset];
+        if (!builtPictures[t.asset]) return;
         const unit = asset.units[asset.animations[t.animation].steps[steps[a]].frame];
         for (const [x, y, flips] of t.cells) {
           g.save();

@@ -1328,6 +1328,45 @@ TEST(Gfxbuild, WritesTheSetAsAPageToLookAt) {
   EXPECT_FALSE(box.exists("c1.rom"));
 }
 
+// What the page cannot hold is left off it with a warning, never refusing
+// the build: an asset of more pixels than a picture of the page holds, and
+// a tile map of 1024 x 512 cells (16384 x 8192 pixels).
+TEST(Gfxbuild, ThePageLeavesOffWhatItCannotHold) {
+  if (!kit::pngSupported()) GTEST_SKIP() << "this build writes no PNG";
+  Sandbox box;
+  std::mt19937 random(41);
+  std::vector<Bytes> tiles;
+  for (int i = 0; i < 4; ++i) tiles.push_back(randomTile(random, 16));
+  // 4096 x 2048 pixels, the four tiles over and over.
+  Bytes pixels(std::size_t{4096} * 2048);
+  for (std::size_t y = 0; y < 2048; ++y) {
+    for (std::size_t x = 0; x < 4096; ++x) pixels[y * 4096 + x] = tiles[(x / 16 + y / 16) % 4][(y % 16) * 16 + x % 16];
+  }
+  box.write("big.pcx", testkit::makePcx256(4096, 2048, pixels));
+  box.write("tiles.pcx", tileRow(tiles, 16));
+  std::string cells;
+  for (int i = 0; i < 1024 * 512; ++i) cells += (i ? "," : "") + std::to_string(1 + i % 4);
+  box.write("level.tmj", R"({"orientation":"orthogonal","width":1024,"height":512,"tilewidth":16,"tileheight":16,)"
+                         R"("tilesets":[{"firstgid":1,"name":"t","image":"tiles.pcx","tilewidth":16,"tileheight":16,)"
+                         R"("imagewidth":64,"imageheight":16,"columns":4,"tilecount":4}],"layers":[{"type":"tilelayer",)"
+                         R"("name":"ground","width":1024,"height":512,"data":[)" + cells + "]}]}");
+  box.write("game.toml", Outputs + sprite("big", "big.pcx", "frame_width = 512\nframe_height = 512\n") +
+                             sprite("tiles", "tiles.pcx", "kind = \"tiles\"\n") +
+                             "\n[[tilemap]]\nname = \"level\"\nfile = \"level.tmj\"\nlayer = \"ground\"\ntarget = \"sprites\"\n");
+  const auto built = box.run("gfxbuild", {"game.toml", "--report", "page.html"}, quiet());
+  ASSERT_EQ(built.status, 0) << built.err;
+  const Bytes bytes = box.read("page.html");
+  const std::string page(bytes.begin(), bytes.end());
+  EXPECT_NE(page.find("sprite 'big' is left off the page: its picture of 8388608 pixels is more than the 4194304 a "
+                      "picture holds (romview gfx --asset big draws it)"),
+            std::string::npos);
+  EXPECT_NE(page.find("tilemap 'level' is left off the page: its picture of 134217728 pixels is more than the 4194304 a "
+                      "picture holds (romview gfx --asset level draws it)"),
+            std::string::npos);
+  // The page holds the ROM's fill and the small tileset, not the pictures left off.
+  EXPECT_LT(page.size(), std::size_t{2} << 20);
+}
+
 TEST(Gfxbuild, RefusesAViewerNoHostSetHolds) {
   Sandbox box;
   std::mt19937 random(34);
