@@ -6,7 +6,8 @@ then shows what changed for review: usage: update-golden.py BIN_DIR [NAME ...]
 expected/ holds the exit status, standard output (its "time:" line left out,
 the one line that changes from run to run), standard error, files.txt (the
 size and name of every file the run wrote) and files/, each file written
-without its trailing zero bytes (ROM images are mostly zeros)."""
+without its trailing zero bytes (ROM images are mostly zeros); of a report
+page, only the element of its data (its template is the browser test's)."""
 import shutil
 import subprocess
 import sys
@@ -43,6 +44,12 @@ for name in names:
             listing.append(f"{len(data)} {written}\n")
             target = expected / "files" / written
             target.parent.mkdir(parents=True, exist_ok=True)
+            if written.endswith(".html"):
+                # A page: its data alone, which the test compares; the
+                # template around it is the browser test's.
+                opening = b'<script type="application/json" id="set">'
+                at = data.find(opening)
+                data = data[at:data.find(b"</script>", at) + 9] + b"\n"
             target.write_bytes(data.rstrip(b"\0"))
         (expected / "files.txt").write_text("".join(listing))
         if not listing:

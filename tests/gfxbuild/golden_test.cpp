@@ -2,7 +2,8 @@
 // description (game.toml), its pictures, and in expected/ what the build
 // gives: the exit status, standard output (without its "time:" line),
 // standard error, and every file written (files.txt lists each one's size
-// and name; files/ holds each without its trailing zero bytes), and, where
+// and name; files/ holds each without its trailing zero bytes, and of a
+// report page only the element of its data), and, where
 // the system words a message, a file posix-only saying so. One test per
 // folder builds it in a sandbox and compares everything; adding a case is
 // adding a folder (scripts/update-golden.py writes its expected/).
@@ -53,13 +54,24 @@ std::string unixLines(std::string s) {
   return s;
 }
 
-// A report page as its text (without the line of when it was built, which
-// changes from run to run) and its pictures, decoded: PNG encoders differ
-// between systems, the pixels may not.
+// A report page as its data (the set the page's script draws, without the
+// template around it, which the browser test covers) and its pictures,
+// decoded: PNG encoders differ between systems, the pixels may not. The
+// expected file holds the data's element alone.
 struct PageParts {
   std::string text;
   std::vector<kit::ColourPicture> pictures;
 };
+
+constexpr std::string_view SetDataOpening = "<script type=\"application/json\" id=\"set\">";
+
+std::string setDataElement(const Bytes& page) {
+  const std::string text(page.begin(), page.end());
+  const std::size_t at = text.find(SetDataOpening);
+  if (at == std::string::npos) return {};
+  const std::size_t end = text.find("</script>", at);
+  return end == std::string::npos ? std::string() : text.substr(at, end + 9 - at);
+}
 
 std::vector<std::uint8_t> fromBase64(std::string_view text) {
   std::vector<std::uint8_t> out;
@@ -92,11 +104,8 @@ std::vector<std::uint8_t> fromBase64(std::string_view text) {
 
 PageParts pageParts(const Bytes& page) {
   PageParts out;
-  std::istringstream lines(std::string(page.begin(), page.end()));
-  std::string line, text;
-  while (std::getline(lines, line)) {
-    if (line.find("id=\"when\"") == std::string::npos) text += line + "\n";
-  }
+  const std::string text = setDataElement(page);
+  EXPECT_FALSE(text.empty()) << "the page's data";
   constexpr std::string_view Png = "data:image/png;base64,";
   std::size_t at = 0;
   for (std::size_t found; (found = text.find(Png, at)) != std::string::npos;) {
