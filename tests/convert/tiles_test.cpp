@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "convert/tile_flips.h"
 #include "convert/tiles.h"
 #include "support/test_data.h"
 
@@ -120,5 +121,42 @@ TEST(PaletteWords, TheFirstSixteenEntriesKeepTheirHighFourBits) {
   for (std::size_t i = 0; i < 16; ++i) {
     const unsigned r = (3 * i) % 64 >> 2, g = (3 * i + 1) % 64 >> 2, b = (3 * i + 2) % 64 >> 2;
     EXPECT_EQ(words[i].bits, r << 8 | g << 4 | b) << i;
+  }
+}
+
+// Every turn of a 3 x 3 block, each written out by hand from what Tiled
+// shows: the diagonal flip (x and y swapped) first, then the mirrors.
+TEST(TileFlips, EveryTurnAndMirrorOfABlock) {
+  const Bytes block = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  const struct {
+    std::uint8_t turn;
+    Bytes want;
+    const char* what;
+  } cases[] = {
+      {0, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "as drawn"},
+      {kit::TurnHorizontal, {2, 1, 0, 5, 4, 3, 8, 7, 6}, "mirrored left to right"},
+      {kit::TurnVertical, {6, 7, 8, 3, 4, 5, 0, 1, 2}, "mirrored top to bottom"},
+      {kit::TurnHorizontal | kit::TurnVertical, {8, 7, 6, 5, 4, 3, 2, 1, 0}, "turned half round"},
+      {kit::TurnDiagonal, {0, 3, 6, 1, 4, 7, 2, 5, 8}, "x and y swapped"},
+      {kit::TurnDiagonal | kit::TurnHorizontal, {6, 3, 0, 7, 4, 1, 8, 5, 2}, "turned a quarter clockwise"},
+      {kit::TurnDiagonal | kit::TurnVertical, {2, 5, 8, 1, 4, 7, 0, 3, 6}, "turned a quarter anticlockwise"},
+      {kit::TurnDiagonal | kit::TurnHorizontal | kit::TurnVertical, {8, 5, 2, 7, 4, 1, 6, 3, 0}, "swapped the other way"},
+  };
+  for (const auto& c : cases) {
+    Bytes turned(9);
+    kit::turnBlock(block.data(), turned.data(), 3, c.turn);
+    EXPECT_EQ(turned, c.want) << c.what;
+    // A turn without the diagonal is the mirror of the same flips.
+    if (c.turn & kit::TurnDiagonal) continue;
+    Bytes mirrored(9);
+    kit::mirrorBlock(block.data(), mirrored.data(), 3, c.turn & kit::TurnHorizontal, c.turn & kit::TurnVertical);
+    EXPECT_EQ(mirrored, c.want) << c.what;
+  }
+  // The tests' own mirror agrees on a block of another side.
+  const Bytes four = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int flips = 0; flips < 4; ++flips) {
+    Bytes mirrored(16);
+    kit::mirrorBlock(four.data(), mirrored.data(), 4, flips & 1, flips & 2);
+    EXPECT_EQ(mirrored, testkit::flippedBlock(four, 4, flips & 1, flips & 2)) << flips;
   }
 }

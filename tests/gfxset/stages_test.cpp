@@ -7,7 +7,6 @@
 #include <functional>
 #include <random>
 
-#include "convert/tile_flips.h"
 #include "gfxset/colours.h"
 #include "gfxset/given_palettes.h"
 #include "gfxset/palettes.h"
@@ -15,6 +14,7 @@
 #include "gfxset/sources.h"
 #include "gfxset/tile_maps.h"
 #include "support/pcx_writer.h"
+#include "support/test_data.h"
 #include "support/tool_runner.h"
 
 using testkit::Bytes;
@@ -36,9 +36,7 @@ Bytes drawing(int n, int side, int bank = 0) {
 }
 
 Bytes mirrored(const Bytes& tile, int side, bool horizontal, bool vertical) {
-  Bytes out(tile.size());
-  kit::mirrorBlock(tile.data(), out.data(), side, horizontal, vertical);
-  return out;
+  return testkit::flippedBlock(tile, side, horizontal, vertical);
 }
 
 // A set of assets whose pictures live in a sandbox.
@@ -427,9 +425,8 @@ TEST(Placement, SharesBlankIdenticalAndMirroredTilesAsTheAssetAllows) {
       EXPECT_EQ(e.tile, c.tiles[i]) << i;
       EXPECT_EQ(e.horizontalFlip + 2 * e.verticalFlip, c.flips[i]) << i;
       // What the entry draws is the picture's tile.
-      Bytes drawn(256);
-      kit::mirrorBlock(placed->tiles.at(e.tile), drawn.data(), 16, e.horizontalFlip, e.verticalFlip);
-      EXPECT_EQ(drawn, row[i]) << i;
+      const std::uint8_t* stored = placed->tiles.at(e.tile);
+      EXPECT_EQ(mirrored(Bytes(stored, stored + 256), 16, e.horizontalFlip, e.verticalFlip), row[i]) << i;
     }
     const kit::LayerCounts& n = placed->counts;
     EXPECT_EQ(std::vector<std::uint64_t>({n.tiles, n.blank, n.identical, n.mirrored, n.stored}),

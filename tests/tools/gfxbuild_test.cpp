@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "convert/tile_flips.h"
 #include "formats/colour_word.h"
 #include "formats/fix_tile.h"
 #include "formats/map_words.h"
@@ -20,6 +19,7 @@
 #include "picture/png.h"
 #include "support/aseprite_writer.h"
 #include "support/pcx_writer.h"
+#include "support/test_data.h"
 #include "support/tool_runner.h"
 #include "tilemap/tiled.h"
 #include "tools/gfxbuild/description.h"
@@ -53,9 +53,7 @@ Bytes randomTile(std::mt19937& random, int side, int lowest = 1, int highest = 1
 }
 
 Bytes mirrored(const Bytes& tile, int side, bool horizontal, bool vertical) {
-  Bytes out(tile.size());
-  kit::mirrorBlock(tile.data(), out.data(), side, horizontal, vertical);
-  return out;
+  return testkit::flippedBlock(tile, side, horizontal, vertical);
 }
 
 // A true-colour PNG of red, green, blue and alpha per pixel.
