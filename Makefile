@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build tools demo game test test-sanitize test-windows fuzz bench install windows clean
+.PHONY: all build tools demo game test test-stress test-sanitize test-windows fuzz bench install windows clean
 
 WINE ?= $(shell command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 
@@ -34,8 +34,13 @@ demo: tools
 game: tools
 	scripts/make-game.sh $(BUILD_DIR)/bin
 
+# Every test but the stress tests (hundreds of concurrent runs and kills,
+# minutes of CPU), which test-stress runs.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE slow
+
+test-stress: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L slow
 
 test-sanitize:
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=$(WERROR)
@@ -57,7 +62,8 @@ test-windows: windows
 	WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1 || true
 	cd $(WINDOWS_DIR) && WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
-install: build
+# The tools and their man pages only: no test program is built for it.
+install: tools
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Google Benchmark of the conversions, then the whole tools against cat and cp.

@@ -21,6 +21,10 @@ void CommandOptions::positionals(const char* name, std::vector<std::string>& val
   parser_->app.add_option(name, values, help);
 }
 
+void CommandOptions::optional(const char* name, std::string& value, const char* help) {
+  parser_->app.add_option(name, value, help);
+}
+
 void CommandOptions::positional(const char* name, std::string& value, const char* help) {
   parser_->app.add_option(name, value, help)->required();
 }

@@ -19,6 +19,8 @@ class CommandOptions {
 
   // The arguments that are no option, in order.
   void positionals(const char* name, std::vector<std::string>& values, const char* help);
+  // At most one argument that is no option.
+  void optional(const char* name, std::string& value, const char* help);
   // One argument that is no option, which must be given.
   void positional(const char* name, std::string& value, const char* help);
   void text(const char* names, std::string& value, const char* help);

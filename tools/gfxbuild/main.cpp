@@ -150,9 +150,9 @@ int run(int argc, char** argv) {
   kit::CommandOptions parser(Tool,
                             "Builds a game's graphics from one description: the sprite ROM pair, the fix ROM, the "
                             "palettes,\na C header, an assembler include and a JSON map (see man gfxbuild).");
-  std::vector<std::string> files;
+  std::string file;
   bool dryRun = false, listHosts = false;
-  parser.positionals("DESCRIPTION", files, "the description, a TOML file");
+  parser.optional("DESCRIPTION", file, "the description, a TOML file");
   parser.flag("-n,--dry-run", dryRun, "build and print the report; write nothing");
   std::string depfile, viewer, romset, neo, report;
   parser.text("--depfile", depfile, "also write a make rule: the outputs depend on the description and the pictures");
@@ -180,13 +180,11 @@ int run(int argc, char** argv) {
     std::fputs(hostTable().c_str(), stdout);
     return 0;
   }
-  if (files.size() != 1) {
+  if (file.empty()) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\nTry 'gfxbuild --help'.\n", Tool,
-                 files.empty() ? "DESCRIPTION is required" : ("The following argument was not expected: " + files[1]).c_str());
+    std::fprintf(stderr, "%s: DESCRIPTION is required\nTry 'gfxbuild --help'.\n", Tool);
     return 2;
   }
-  const std::string& file = files[0];
   kit::nameInterruptedTool(Tool);
   kit::installCleanupHandlers();
 

@@ -25,13 +25,14 @@ constexpr std::size_t SpriteRomImageBytes = 1048576;  // each image of a new pai
 
 constexpr const char* About =
     "\n"
-    "Cuts the picture Infile (PCX, or an indexed PNG) into 16x16 sprite tiles, left\n"
-    "to right and top to bottom, and stores them in the sprite ROM pair Rom1 (planes\n"
-    "0-1) and Rom2 (planes 2-3) from byte Offset on: 64 times the first tile number,\n"
-    "in decimal or in hex (0x5C00, or $5C00 quoted for the shell: '$5C00'). Above\n"
-    "0 the existing files are read first and only the new tiles change. Palette,\n"
-    "when given, receives the picture's first 16 colours. Prints the offset at\n"
-    "which a further picture follows.\n";
+    "Cuts the picture Infile (PCX, an indexed PNG, or an indexed Aseprite file's\n"
+    "first frame) into 16x16 sprite tiles, left to right and top to bottom, and\n"
+    "stores them in the sprite ROM pair Rom1 (planes 0-1) and Rom2 (planes 2-3)\n"
+    "from byte Offset on: 64 times the first tile number, in decimal or in hex\n"
+    "(0x5C00, or $5C00 quoted for the shell: '$5C00'). Above 0 the existing files\n"
+    "are read first and only the new tiles change. Palette, when given, receives\n"
+    "the picture's first 16 colours. Prints the offset at which a further picture\n"
+    "follows.\n";
 
 struct SpriteRun {
   // The two images: an existing pair read whole, a block each, or a new pair

@@ -19,12 +19,13 @@ constexpr std::int64_t FixStartBase = 24576;     // Offset 0 puts the first tile
 
 constexpr const char* About =
     "\n"
-    "Cuts the picture Infile (PCX, or an indexed PNG) into 8x8 fix tiles, left to\n"
-    "right and top to bottom, and stores them in the fix ROM file Rom from byte\n"
-    "Offset + 24576 on (tile 768 at Offset 0), Offset in decimal or in hex (0x100, or\n"
-    "$100 quoted for the shell: '$100'; -$6000 stores from byte 0).\n"
-    "The rest of an existing Rom is kept. Palette, when given, receives the\n"
-    "picture's first 16 colours. Prints the byte where the tiles begin.\n";
+    "Cuts the picture Infile (PCX, an indexed PNG, or an indexed Aseprite file's\n"
+    "first frame) into 8x8 fix tiles, left to right and top to bottom, and stores\n"
+    "them in the fix ROM file Rom from byte Offset + 24576 on (tile 768 at Offset\n"
+    "0), Offset in decimal or in hex (0x100, or $100 quoted for the shell: '$100';\n"
+    "-$6000 stores from byte 0). The rest of an existing Rom is kept. Palette, when\n"
+    "given, receives the picture's first 16 colours. Prints the byte where the\n"
+    "tiles begin.\n";
 
 // Stores the picture's tiles into the image from `start` on. False, with
 // the reason told, when the picture cannot be read or is refused; the image
