@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "gfxset/build.h"
-#include "gfxset/colours.h"
-#include "gfxset/palette_packing.h"
-#include "gfxset/palettes.h"
-#include "gfxset/placement.h"
-#include "gfxset/rom_kinds.h"
-#include "gfxset/sources.h"
+#include "set/build.h"
+#include "set/colours.h"
+#include "set/palette_packing.h"
+#include "set/palettes.h"
+#include "set/placement.h"
+#include "map/rom_kinds.h"
+#include "set/sources.h"
 #include "bench/true_colour_tiles.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "formats/planar_tile.h"
 #include "memory_file.h"
-#include "prompting/tile_stream.h"
+#include "smalltools/tile_stream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gfxset/set_map.h"
+#include "map/set_map.h"
 #include "tools/gfxbuild/description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "convert/tiles.h"
+#include "smalltools/tiles.h"
 #include "formats/palette.h"
 #include "picture/pcx.h"
 

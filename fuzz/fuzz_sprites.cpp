@@ -7,7 +7,7 @@
 
 #include "formats/sprite_record.h"
 #include "memory_file.h"
-#include "prompting/tile_stream.h"
+#include "smalltools/tile_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -18,8 +18,8 @@
  *            strips or first fix row, 0, the map's words column by column
  *   write list: (count, video memory address, modulo, count words)...,
  *            then 0
- * The host's side (gfxset/viewer_rom.cpp) writes the same layout, and
- * gfxset/viewer_screen.cpp draws what these steps show. */
+ * The host's side (viewer/viewer_rom.cpp) writes the same layout, and
+ * viewer/viewer_screen.cpp draws what these steps show. */
 #include "neogeo.h"
 
 typedef unsigned char u8;

@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gfxset/set_files.h"
-#include "gfxset/viewer_layout.h"
-#include "gfxset/viewer_screen.h"
+#include "map/set_files.h"
+#include "viewer/viewer_layout.h"
+#include "viewer/viewer_screen.h"
 #include "picture/colour_picture.h"
 #include "picture/png.h"
 #include "support/tool_runner.h"

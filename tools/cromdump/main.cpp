@@ -1,7 +1,7 @@
 // cromdump: decodes a sprite ROM pair into the decoded sprite file "out.bin".
 #include "common/report.h"
-#include "prompting/dialogue.h"
-#include "prompting/tile_stream.h"
+#include "smalltools/dialogue.h"
+#include "smalltools/tile_stream.h"
 
 namespace {
 

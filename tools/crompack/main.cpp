@@ -4,8 +4,8 @@
 #include "common/report.h"
 #include "formats/sprite_record.h"
 #include "platform/platform.h"
-#include "prompting/dialogue.h"
-#include "prompting/tile_stream.h"
+#include "smalltools/dialogue.h"
+#include "smalltools/tile_stream.h"
 
 namespace {
 

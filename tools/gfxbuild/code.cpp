@@ -8,8 +8,8 @@
 #include <set>
 #include <string_view>
 
-#include "gfxset/given_palettes.h"
-#include "gfxset/layers.h"
+#include "set/given_palettes.h"
+#include "map/layers.h"
 
 namespace kit {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "gfxset/build.h"
+#include "set/build.h"
 #include "tools/gfxbuild/description.h"
 
 // The code the game includes: the palettes, each asset's numbers, each

@@ -11,9 +11,9 @@
 #include "common/number.h"
 #include "formats/cd_sprite_tile.h"
 #include "formats/neo_file.h"
-#include "gfxset/host_sets.h"
-#include "gfxset/layers.h"
-#include "gfxset/rom_kinds.h"
+#include "cartridge/host_sets.h"
+#include "map/layers.h"
+#include "map/rom_kinds.h"
 #include "picture/picture_file.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/code.h"
@@ -350,19 +350,6 @@ std::string shapeMistake(std::string_view text) {
 // The cartridges' outputs as the set's stages see them, with their places.
 }  // namespace
 
-void setCartridgeOutputs(Description& d) {
-  const auto take = [&](std::string_view key, std::string& name, std::string& place) {
-    for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
-      if (OutputTable[i].key != key) continue;
-      name = d.outputs[i];
-      place = d.outputPlaces[i];
-    }
-  };
-  take("viewer", d.set.viewer, d.set.viewerPlace);
-  take("viewer_neo", d.set.viewerNeo, d.set.viewerNeoPlace);
-  take("romset", d.set.romset, d.set.romsetPlace);
-  take("neo", d.set.neo, d.set.neoPlace);
-}
 
 namespace {
 
@@ -409,7 +396,6 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   }
   d.set.palettes = d.output("palettes");
   d.set.map = d.output("map");
-  setCartridgeOutputs(d);
   d.set.host = reader.text(*output, "output.", "host", false);
   if (!d.set.host.empty() && hostSetNamed(d.set.host) == nullptr) {
     reader.refuse(output->get("host"), "output.host",
@@ -1012,6 +998,14 @@ const std::string& Description::output(std::string_view key) const {
   static const std::string none;
   for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
     if (OutputTable[i].key == key) return outputs[i];
+  }
+  return none;
+}
+
+const std::string& Description::outputPlace(std::string_view key) const {
+  static const std::string none;
+  for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
+    if (OutputTable[i].key == key) return outputPlaces[i];
   }
   return none;
 }

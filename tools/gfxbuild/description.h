@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "gfxset/set_description.h"
+#include "map/set_description.h"
 
 // The description of a game's graphics that gfxbuild builds: the set (which
 // pictures become sprite frames and fix cells, and the ROMs they go to) and
@@ -29,8 +29,9 @@ struct Description {
   std::vector<TileMapOutput> tileMapFiles;  // in the order of the set's tile maps
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // when the build began
 
-  // The name given to the output of that key, or empty.
+  // The name given to the output of that key, or empty; where it is given.
   const std::string& output(std::string_view key) const;
+  const std::string& outputPlace(std::string_view key) const;
 };
 
 // Reads a description from its TOML text; a mistake is refused as
@@ -39,11 +40,6 @@ Result<Description> parseDescription(const std::string& file, std::string_view t
 
 // Reads the named description file.
 Result<Description> readDescription(const std::string& file);
-
-// The names of the cartridges' outputs (the viewer's, the game's ROM set
-// and .neo files) and their places, from `outputs` into the set's
-// description, once the command line has added its own.
-void setCartridgeOutputs(Description& d);
 
 // A name in capitals, as asset names are compared and as macros spell them.
 std::string upperCase(std::string name);

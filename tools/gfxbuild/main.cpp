@@ -12,11 +12,11 @@
 #include "common/files.h"
 #include "common/output_file.h"
 #include "common/report.h"
-#include "gfxset/build.h"
-#include "gfxset/host_sets.h"
-#include "gfxset/layers.h"
-#include "gfxset/report_page.h"
-#include "gfxset/viewer_rom.h"
+#include "set/build.h"
+#include "cartridge/host_sets.h"
+#include "map/layers.h"
+#include "report/report_page.h"
+#include "viewer/viewer_rom.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/code.h"
 #include "tools/gfxbuild/description.h"
@@ -216,7 +216,6 @@ int run(int argc, char** argv) {
   fromCommandLine(romset, "romset", "--romset");
   fromCommandLine(neo, "neo", "--neo");
   fromCommandLine(report, "report", "--report");
-  kit::setCartridgeOutputs(d);
   if (kit::Status outputs = checkOutputs(file, d, plannedOutputs(d)); !outputs) {
     return kit::refuse(Tool, outputs.failure());
   }
@@ -232,8 +231,10 @@ int run(int argc, char** argv) {
       kit::reportNote(Tool, "the last run was stopped while it wrote its set; what it had begun is taken away");
     }
   }
-  const kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
+  kit::Result<kit::BuiltSet> built = kit::buildSet(d.set);
   if (!built) return kit::refuse(Tool, built.failure());
+  const kit::Result<kit::SetCartridges> cartridges = kit::buildCartridges(d, *built);
+  if (!cartridges) return kit::refuse(Tool, cartridges.failure());
   // The pictures' files may add names of their own (an Aseprite file's tags).
   if (kit::Status names = kit::checkGeneratedNames(d, &*built); !names) return kit::refuse(Tool, names.failure());
   for (const std::string& note : built->notes) kit::reportNote(Tool, note);
@@ -254,7 +255,7 @@ int run(int argc, char** argv) {
     if (d.outputs[i].empty()) continue;
     std::vector<kit::MadeFile> files;
     try {
-      files = row.make(row, d, set);
+      files = row.make(row, d, set, *cartridges);
     } catch (const kit::OutputFailure& failed) {
       const std::string& place = d.outputPlaces[i];
       return kit::refuse(Tool, kit::Failure{place + ": " + (place.starts_with("--") ? "" : "output." + std::string(row.key) + ": ") +
@@ -277,7 +278,7 @@ int run(int argc, char** argv) {
   // A ROM split into parts names its files only now.
   if (kit::Status outputs = checkOutputs(file, d, planned); !outputs) return kit::refuse(Tool, outputs.failure());
 
-  for (const std::string& line : kit::summaryLines(d, set)) std::printf("%s\n", line.c_str());
+  for (const std::string& line : kit::summaryLines(d, set, *cartridges)) std::printf("%s\n", line.c_str());
   if (dryRun) {
     std::printf("dry run: nothing written\n");
     return 0;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "gfxset/report_page.h"
-#include "gfxset/set_map.h"
+#include "report/report_page.h"
+#include "map/set_map.h"
 #include "picture/palette_file.h"
 #include "platform/platform.h"
 #include "tools/gfxbuild/code.h"
@@ -19,7 +19,7 @@ namespace {
 
 const std::string& givenName(const OutputRow& row, const Description& d) { return d.output(row.key); }
 
-std::vector<MadeFile> romFile(const OutputRow& row, const Description&, const BuiltSet& set) {
+std::vector<MadeFile> romFile(const OutputRow& row, const Description&, const BuiltSet& set, const SetCartridges&) {
   std::vector<MadeFile> files;
   for (const BuiltRom& rom : set.roms) {
     if (rom.kind->name != row.rom) continue;
@@ -31,13 +31,13 @@ std::vector<MadeFile> romFile(const OutputRow& row, const Description&, const Bu
   return files;
 }
 
-std::vector<MadeFile> paletteFile(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> paletteFile(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges&) {
   return {{givenName(row, d), {{}, set.paletteFile}}};
 }
 
 // Each palette the description names, and each of its variants, as a GIMP
 // palette in the folder: what the game shows, for the artist's editor.
-std::vector<MadeFile> gimpPalettes(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> gimpPalettes(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges&) {
   std::vector<MadeFile> files;
   const std::filesystem::path folder = pathOf(givenName(row, d));
   const auto add = [&](const std::string& name, std::uint32_t number) {
@@ -53,7 +53,7 @@ std::vector<MadeFile> gimpPalettes(const OutputRow& row, const Description& d, c
 
 // Each tile map's words, high byte first as lvlconv writes map words, where
 // its description names a file for them.
-std::vector<MadeFile> tileMapWordFiles(const OutputRow&, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> tileMapWordFiles(const OutputRow&, const Description& d, const BuiltSet& set, const SetCartridges&) {
   std::vector<MadeFile> files;
   for (const TileMapWords& m : set.map.tileMaps) {
     for (const TileMapOutput& o : d.tileMapFiles) {
@@ -69,25 +69,25 @@ std::vector<MadeFile> tileMapWordFiles(const OutputRow&, const Description& d, c
   return files;
 }
 
-std::vector<MadeFile> header(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> header(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges&) {
   return {{givenName(row, d), {cHeader(d, set), {}}}};
 }
 
-std::vector<MadeFile> include(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> include(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges&) {
   return {{givenName(row, d), {asmInclude(d, set), {}}}};
 }
 
-std::vector<MadeFile> map(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> map(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges&) {
   return {{givenName(row, d), {setMapJson(set.map), {}}}};
 }
 
 // The viewer cartridge: its host set's files and the board's, each as MAME
 // wants it, and the set's map with its pages, which romview viewer draws them
 // from.
-std::vector<MadeFile> viewer(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> viewer(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges& carts) {
   std::vector<MadeFile> files;
   const std::filesystem::path folder = pathOf(givenName(row, d));
-  for (const RomSetFile& f : set.viewerFiles) {
+  for (const RomSetFile& f : carts.viewerFiles) {
     MadeFile file{nameOf(folder / pathOf(f.name)), {}};
     file.content.text.assign(f.bytes.begin(), f.bytes.end());
     file.content.zeros = f.size - f.bytes.size();
@@ -102,10 +102,10 @@ std::vector<MadeFile> viewer(const OutputRow& row, const Description& d, const B
 
 // The game's ROM set for MAME: the host set's files, each named and sized as
 // MAME wants it, and the board's.
-std::vector<MadeFile> romset(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> romset(const OutputRow& row, const Description& d, const BuiltSet&, const SetCartridges& carts) {
   std::vector<MadeFile> files;
   const std::filesystem::path folder = pathOf(givenName(row, d));
-  for (const RomSetFile& f : set.romsetFiles) {
+  for (const RomSetFile& f : carts.romsetFiles) {
     MadeFile file{nameOf(folder / pathOf(f.name)), {}};
     file.content.text.assign(f.bytes.begin(), f.bytes.end());
     file.content.zeros = f.size - f.bytes.size();
@@ -114,15 +114,15 @@ std::vector<MadeFile> romset(const OutputRow& row, const Description& d, const B
   return files;
 }
 
-std::vector<MadeFile> neo(const OutputRow& row, const Description& d, const BuiltSet& set) {
-  return {{givenName(row, d), {{}, row.key == "neo" ? set.neo : set.viewerNeo}}};
+std::vector<MadeFile> neo(const OutputRow& row, const Description& d, const BuiltSet&, const SetCartridges& carts) {
+  return {{givenName(row, d), {{}, row.key == "neo" ? carts.neo : carts.viewerNeo}}};
 }
 
 // The set as a page to look at, with the build's report lines and notes.
-std::vector<MadeFile> report(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> report(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges& carts) {
   ReportFacts facts;
   facts.title = nameOf(pathOf(d.set.file).filename());
-  facts.summary = summaryLines(d, set);
+  facts.summary = summaryLines(d, set, carts);
   facts.notes = set.notes;
   const std::tm utc = utcNow();
   char stamp[40];
@@ -151,7 +151,7 @@ std::string makeName(const std::string& path) {
 
 // A make rule: every other output depends on the description and every file
 // the set was built from, so that make builds the set again when one changes.
-std::vector<MadeFile> depfile(const OutputRow& row, const Description& d, const BuiltSet& set) {
+std::vector<MadeFile> depfile(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges& carts) {
   std::string rule;
   for (const OutputRow& other : OutputTable) {
     if (other.key == row.key || d.output(other.key).empty()) continue;
@@ -161,13 +161,15 @@ std::vector<MadeFile> depfile(const OutputRow& row, const Description& d, const 
       rule += (rule.empty() ? "" : " ") + makeName(inFolder(d.set, givenName(other, d)));
       continue;
     }
-    for (const MadeFile& file : other.make(other, d, set)) {
+    for (const MadeFile& file : other.make(other, d, set, carts)) {
       rule += (rule.empty() ? "" : " ") + makeName(inFolder(d.set, file.name));
     }
   }
   rule += ": " + makeName(d.set.file);
   std::set<std::string> listed;
   std::vector<std::string> inputs = inputFiles(d.set);
+  const std::vector<std::string> cartridge = cartridgeInputs(d);
+  inputs.insert(inputs.end(), cartridge.begin(), cartridge.end());
   inputs.insert(inputs.end(), set.tileMapFiles.begin(), set.tileMapFiles.end());
   for (const std::string& input : inputs) {
     const std::string name = makeName(input);

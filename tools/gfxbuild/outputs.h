@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gfxset/build.h"
+#include "set/build.h"
+#include "tools/gfxbuild/cartridges.h"
 #include "tools/gfxbuild/description.h"
 
 // Every file gfxbuild writes, one row each: its key in the description's
@@ -47,7 +48,8 @@ struct OutputRow {
   bool required;          // every description names it
   bool folder;            // it names a folder, which the files go into
   bool inOutput;          // [output] names it (the tile maps name their own word files)
-  std::vector<MadeFile> (*make)(const OutputRow& row, const Description& description, const BuiltSet& set);
+  std::vector<MadeFile> (*make)(const OutputRow& row, const Description& description, const BuiltSet& set,
+                                const SetCartridges& cartridges);
 };
 
 extern const OutputRow OutputTable[17];

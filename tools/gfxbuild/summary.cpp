@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "gfxset/layers.h"
-#include "gfxset/viewer_rom.h"
+#include "map/layers.h"
+#include "viewer/viewer_rom.h"
 
 namespace kit {
 
@@ -41,9 +41,9 @@ std::string counted(std::uint64_t n, const char* thing) {
 // The report: each layer's tiles, which add up (every tile cut is blank,
 // identical, mirrored or distinct; the stored are the distinct and the one
 // blank tile), the palettes, and how full each ROM is.
-std::vector<std::string> summaryLines(const Description& d, const BuiltSet& set) {
-  const std::string viewerFolder = d.set.viewer.empty() ? std::string() : inFolder(d.set, d.set.viewer);
-  const std::string romsetFolder = d.set.romset.empty() ? std::string() : inFolder(d.set, d.set.romset);
+std::vector<std::string> summaryLines(const Description& d, const BuiltSet& set, const SetCartridges& carts) {
+  const std::string viewerFolder = d.output("viewer").empty() ? std::string() : inFolder(d.set, d.output("viewer"));
+  const std::string romsetFolder = d.output("romset").empty() ? std::string() : inFolder(d.set, d.output("romset"));
   std::vector<std::string> lines;
   std::size_t assets[2] = {0, 0}, units[2] = {0, 0};
   for (const AssetMap& a : set.map.assets) {
@@ -82,13 +82,13 @@ std::vector<std::string> summaryLines(const Description& d, const BuiltSet& set)
                 counted(used, "tile").c_str(), highest ? std::to_string(highest - 1).c_str() : "none",
                 static_cast<unsigned long long>(capacity), files.c_str(), percent(highest, capacity).c_str()));
   }
-  if (set.viewerHost != nullptr) {
+  if (carts.viewerHost != nullptr) {
     lines.push_back(formatted("viewer: %s as %s; run it: %s", counted(set.map.viewer->pages.size(), "page").c_str(),
-                std::string(set.viewerHost->name).c_str(), mameCommand(*set.viewerHost, viewerFolder).c_str()));
+                std::string(carts.viewerHost->name).c_str(), mameCommand(*carts.viewerHost, viewerFolder).c_str()));
   }
-  if (set.romsetHost != nullptr) {
-    lines.push_back(formatted("ROM set: %s; run it: %s", std::string(set.romsetHost->name).c_str(),
-                mameCommand(*set.romsetHost, romsetFolder).c_str()));
+  if (carts.romsetHost != nullptr) {
+    lines.push_back(formatted("ROM set: %s; run it: %s", std::string(carts.romsetHost->name).c_str(),
+                mameCommand(*carts.romsetHost, romsetFolder).c_str()));
   }
   return lines;
 }

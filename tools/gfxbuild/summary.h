@@ -2,7 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "gfxset/build.h"
+#include "set/build.h"
+#include "tools/gfxbuild/cartridges.h"
 #include "tools/gfxbuild/description.h"
 
 namespace kit {
@@ -11,6 +12,6 @@ namespace kit {
 // up: every tile cut is blank, identical, mirrored or distinct; the stored
 // are the distinct and the one blank tile), the palettes, how full each ROM
 // is, and how to run the cartridges written.
-std::vector<std::string> summaryLines(const Description& d, const BuiltSet& set);
+std::vector<std::string> summaryLines(const Description& d, const BuiltSet& set, const SetCartridges& cartridges);
 
 }  // namespace kit

@@ -13,7 +13,7 @@
 #include "common/output_file.h"
 #include "common/report.h"
 #include "common/zeroed_block.h"
-#include "convert/tiles.h"
+#include "smalltools/tiles.h"
 #include "formats/palette.h"
 #include "formats/sprite_tile.h"
 #include "platform/platform.h"

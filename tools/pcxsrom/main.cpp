@@ -7,7 +7,7 @@
 #include "common/number.h"
 #include "common/output_file.h"
 #include "common/report.h"
-#include "convert/tiles.h"
+#include "smalltools/tiles.h"
 #include "formats/fix_tile.h"
 #include "formats/palette.h"
 

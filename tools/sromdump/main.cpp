@@ -1,7 +1,7 @@
 // sromdump: decodes the first 4096 tiles of a fix ROM into a planar tile file.
 #include "common/report.h"
 #include "formats/planar_tile.h"
-#include "prompting/tile_stream.h"
+#include "smalltools/tile_stream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // srompack: encodes a planar tile file back into a fix ROM of 4096 tiles.
 #include "common/report.h"
 #include "formats/planar_tile.h"
-#include "prompting/tile_stream.h"
+#include "smalltools/tile_stream.h"
 
 namespace {
 
