@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/base64.h"
 #include "formats/colour_word.h"
 #include "formats/eyecatcher.h"
 #include "formats/map_words.h"
@@ -27,28 +28,6 @@ struct Failed {
   std::string text;
 };
 
-std::string base64(const std::string& bytes) {
-  static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = std::uint32_t{static_cast<std::uint8_t>(bytes[i])} << 16 |
-                            std::uint32_t{static_cast<std::uint8_t>(bytes[i + 1])} << 8 |
-                            static_cast<std::uint8_t>(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += Digits[(v >> s) & 63];
-  }
-  if (const std::size_t left = bytes.size() - i; left > 0) {
-    std::uint32_t v = std::uint32_t{static_cast<std::uint8_t>(bytes[i])} << 16;
-    if (left == 2) v |= std::uint32_t{static_cast<std::uint8_t>(bytes[i + 1])} << 8;
-    out += Digits[(v >> 18) & 63];
-    out += Digits[(v >> 12) & 63];
-    out += left == 2 ? Digits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 // A picture of red, green, blue and alpha as a PNG inside the page.
 std::string pngUri(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
   std::string png;
@@ -66,7 +45,7 @@ std::string pngUri(std::uint32_t width, std::uint32_t height, const std::vector<
         return {};
       });
   if (!encoded) throw Failed{"cannot make the report page's pictures: " + encoded.reason()};
-  return "data:image/png;base64," + base64(png);
+  return "data:image/png;base64," + base64Encoded({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
 }
 
 // An asset's tile and, for a tile an auto-animated entry names, each tile of its run.

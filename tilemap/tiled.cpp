@@ -9,6 +9,7 @@
 #include <zstd.h>
 #endif
 
+#include "common/base64.h"
 #include "common/report.h"
 #include "platform/platform.h"
 
@@ -19,31 +20,9 @@ namespace tiled {
 namespace {
 
 std::vector<std::uint8_t> base64(const std::string& text, const std::string& layer) {
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  bool ended = false;
-  for (const char c : text) {
-    int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    if (c >= '0' && c <= '9') v = c - '0' + 52;
-    if (c == '+') v = 62;
-    if (c == '/') v = 63;
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-    if (c == '=') {
-      ended = true;
-      continue;
-    }
-    if (v < 0 || ended) throw Refusal{"layer '" + layer + "': its data is not base64"};
-    bits = (bits << 6) | static_cast<std::uint32_t>(v);
-    held += 6;
-    if (held >= 8) {
-      held -= 8;
-      out.push_back(static_cast<std::uint8_t>(bits >> held));
-    }
-  }
-  return out;
+  std::optional<std::vector<std::uint8_t>> bytes = base64Decoded(text);
+  if (!bytes) throw Refusal{"layer '" + layer + "': its data is not base64"};
+  return std::move(*bytes);
 }
 
 // Inflates zlib or gzip data into exactly `size` bytes: more is refused

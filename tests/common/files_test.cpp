@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/base64.h"
 #include "common/files.h"
 #include "common/report.h"
 #include "common/number.h"
@@ -256,4 +257,24 @@ TEST(TerminalText, EscapesWhatATerminalWouldObey) {
       {"cut \xe2\x82", "cut \\xe2\\x82"},
   };
   for (const auto& c : cases) EXPECT_EQ(kit::terminalText(c.in), c.out) << c.in;
+}
+
+TEST(Base64, TheStandardsVectorsBothWays) {
+  // RFC 4648, section 10.
+  const std::pair<std::string, std::string> vectors[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+  };
+  for (const auto& [plain, encoded] : vectors) {
+    const Bytes bytes(plain.begin(), plain.end());
+    EXPECT_EQ(kit::base64Encoded(bytes), encoded) << plain;
+    EXPECT_EQ(kit::base64Decoded(encoded), std::optional<Bytes>(bytes)) << encoded;
+  }
+  // Every byte value, through both alphabets' ends.
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(kit::base64Decoded(kit::base64Encoded(all)), std::optional<Bytes>(all));
+  EXPECT_EQ(kit::base64Decoded(" Zm9v\nYmFy\r\n"), std::optional<Bytes>(Bytes{'f', 'o', 'o', 'b', 'a', 'r'}));
+  EXPECT_EQ(kit::base64Decoded("Zm9v*"), std::nullopt);
+  EXPECT_EQ(kit::base64Decoded("Zg==Zg"), std::nullopt);
 }

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
+#include "common/base64.h"
 #include "picture/colour_picture.h"
 #include "picture/png.h"
 #include "support/tool_runner.h"
@@ -74,32 +75,9 @@ std::string setDataElement(const Bytes& page) {
 }
 
 std::vector<std::uint8_t> fromBase64(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    if (v < 0) continue;
-    bits = bits << 6 | static_cast<std::uint32_t>(v);
-    if (++count == 4) {
-      out.push_back(static_cast<std::uint8_t>(bits >> 16));
-      out.push_back(static_cast<std::uint8_t>(bits >> 8));
-      out.push_back(static_cast<std::uint8_t>(bits));
-      bits = 0, count = 0;
-    }
-  }
-  if (count == 3) {
-    out.push_back(static_cast<std::uint8_t>(bits >> 10));
-    out.push_back(static_cast<std::uint8_t>(bits >> 2));
-  } else if (count == 2) {
-    out.push_back(static_cast<std::uint8_t>(bits >> 4));
-  }
-  return out;
+  std::optional<std::vector<std::uint8_t>> bytes = kit::base64Decoded(text);
+  EXPECT_TRUE(bytes) << "a picture of the page in base64";
+  return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
 
 PageParts pageParts(const Bytes& page) {

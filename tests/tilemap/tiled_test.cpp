@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "common/base64.h"
 #include "tilemap/tiled.h"
 
 namespace {
@@ -112,19 +113,7 @@ TEST(TiledMap, AnInfiniteMapIsLaidOutByItsChunks) {
   }
 }
 
-std::string base64Of(const std::vector<std::uint8_t>& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t n = std::uint32_t{bytes[i]} << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += digits[n >> 18];
-    out += digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
-}
+std::string base64Of(const std::vector<std::uint8_t>& bytes) { return kit::base64Encoded(bytes); }
 
 std::string jsonMap(const std::string& layer, const std::string& orientation = "orthogonal") {
   return R"({"orientation":")" + orientation +
