@@ -125,7 +125,10 @@ TEST(Gfxbuild, ThePageLeavesOffWhatItCannotHold) {
   box.write("big.pcx", testkit::makePcx256(4096, 2048, pixels));
   box.write("tiles.pcx", tileRow(tiles, 16));
   std::string cells;
-  for (int i = 0; i < 1024 * 512; ++i) cells += (i ? "," : "") + std::to_string(1 + i % 4);
+  for (int i = 0; i < 1024 * 512; ++i) {
+    if (i > 0) cells += ',';
+    cells += static_cast<char>('1' + i % 4);
+  }
   box.write("level.tmj", R"({"orientation":"orthogonal","width":1024,"height":512,"tilewidth":16,"tileheight":16,)"
                          R"("tilesets":[{"firstgid":1,"name":"t","image":"tiles.pcx","tilewidth":16,"tileheight":16,)"
                          R"("imagewidth":64,"imageheight":16,"columns":4,"tilecount":4}],"layers":[{"type":"tilelayer",)"
