@@ -38,6 +38,10 @@ constexpr std::int64_t videoFramesOf(std::int64_t ms) {
   return frames < 1 ? 1 : frames;
 }
 
+// The sprites the hardware has, and the most it draws on one line [wiki].
+inline constexpr std::uint32_t HardwareSprites = 381;
+inline constexpr std::uint32_t SpritesOnALine = 96;
+
 // The auto-animation's speed register holds 8 bits: a phase lasts its value
 // plus one video frames, 256 at the most [wiki].
 inline constexpr std::int64_t AutoAnimationMostTicks = 256;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "formats/neogeo_machine.h"
 #include "map/rom_kinds.h"
 #include "map/set_description.h"
 #include "map/viewer_pages.h"
@@ -102,8 +103,8 @@ struct MapObject {
 };
 
 // The fix layer's screen: 40 columns of 32 cells.
-inline constexpr std::int32_t FixScreenWidth = 40;
-inline constexpr std::int32_t FixScreenHeight = 32;
+inline constexpr std::int32_t FixScreenWidth = FixColumns;
+inline constexpr std::int32_t FixScreenHeight = FixColumnWords;
 
 // A tile map as the words that show it: for sprites a word pair per cell,
 // column by column (each column a strip, in blocks of at most 32 cells from

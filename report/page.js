@@ -406,6 +406,7 @@ async function tileMaps() {
 }
 
 function budget() {
+  const hw = set.hardware;
   const section = document.getElementById("budget");
   const bar = (n, most) => el("span", { class: "bar" + (n > most ? " over" : "") }, el("i", { style: "width:" + Math.min(100, 100 * n / most) + "%" }));
   const table = el("table", {}, el("tr", {}, el("th", { text: "what" }), el("th", { text: "takes" }), el("th", { text: "of the hardware's" })));
@@ -413,11 +414,11 @@ function budget() {
     const name = el("td", {}, el("a", { href: "#" + b.link, text: b.name }));
     if (b.sprites !== undefined) {
       table.append(el("tr", {}, name, el("td", { text: plural(b.sprites, "sprite") + ", " + b.perLine + " on a line" }),
-                      el("td", {}, bar(b.sprites, 381), " of 381 ", bar(b.perLine, 96), " of 96 on a line")));
+                      el("td", {}, bar(b.sprites, hw.sprites), " of " + hw.sprites + " ", bar(b.perLine, hw.perLine), " of " + hw.perLine + " on a line")));
     } else {
       const [across, down] = b.cells;
       table.append(el("tr", {}, name, el("td", { text: across + " x " + down + " fix cells" }),
-                      el("td", {}, bar(across, 40), " of 40 across ", bar(down, 28), " of 28 down")));
+                      el("td", {}, bar(across, hw.fixAcross), " of " + hw.fixAcross + " across ", bar(down, hw.fixDown), " of " + hw.fixDown + " down")));
     }
   }
   section.append(el("p", { class: "dim", text: "Sprites: one a 16-pixel column of a frame or a map, 32 tiles tall at most. Each sprite frame is counted as shown alone." }), table);

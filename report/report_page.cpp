@@ -11,6 +11,7 @@
 #include "formats/colour_word.h"
 #include "formats/eyecatcher.h"
 #include "formats/map_words.h"
+#include "formats/neogeo_machine.h"
 #include "formats/sprite_tile.h"
 #include "formats/palette.h"
 #include "map/draw.h"
@@ -116,6 +117,8 @@ class Page {
     autoTicks_ = set_.autoAnimationTicks.value_or(set_.map.viewer ? set_.map.viewer->speed + 1 : 8);
     out["autoTicks"] = autoTicks_;
     out["frameRate"] = 59.19;
+    out["hardware"] = {{"sprites", HardwareSprites}, {"perLine", SpritesOnALine}, {"fixAcross", FixColumns},
+                       {"fixDown", FixRows}};
     measureTiles();
     out["palettes"] = palettes();
     out["owners"] = owners_;
@@ -471,10 +474,11 @@ class Page {
             j["warning"] = w;
             warnings_.push_back(w);
           }
-        } else if (across / rules.side > FixCellsShownAcross || down / rules.side > FixCellsShownDown) {
+        } else if (across / rules.side > FixColumns || down / rules.side > FixRows) {
           const std::string w = who(a) + " " + std::string(rules.unit) + " " + std::to_string(u) + " covers " +
                                 std::to_string(across / rules.side) + " x " + std::to_string(down / rules.side) +
-                                " fix cells; the screen shows 40 x 28: it cannot be shown whole at once";
+                                " fix cells; the screen shows " + std::to_string(FixColumns) + " x " + std::to_string(FixRows) +
+                  ": it cannot be shown whole at once";
           j["warning"] = w;
           warnings_.push_back(w);
         }
@@ -651,9 +655,10 @@ class Page {
         }
       } else {
         budget["cells"] = {m.width, m.height};
-        if (m.width > FixCellsShownAcross || m.height > FixCellsShownDown) {
+        if (m.width > FixColumns || m.height > FixRows) {
           warning = "tilemap '" + m.name + "' covers " + std::to_string(m.width) + " x " + std::to_string(m.height) +
-                    " fix cells; the screen shows 40 x 28: it cannot be shown whole at once";
+                    " fix cells; the screen shows " + std::to_string(FixColumns) + " x " + std::to_string(FixRows) +
+                  ": it cannot be shown whole at once";
         }
       }
       if (!warning.empty()) {

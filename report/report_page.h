@@ -16,13 +16,6 @@
 // palette variants), every tile map, and what each takes of the hardware.
 namespace kit {
 
-// The hardware's sprites, and the most it draws on one line.
-inline constexpr std::uint32_t HardwareSprites = 381;
-inline constexpr std::uint32_t SpritesOnALine = 96;
-// The fix layer's cells that the screen shows.
-inline constexpr std::int32_t FixCellsShownAcross = 40;
-inline constexpr std::int32_t FixCellsShownDown = 28;
-
 // The most pixels one picture of the page holds, and all of them together:
 // an asset or a tile map larger is left out with a warning.
 inline constexpr std::int64_t PagePictureMostPixels = std::int64_t{1} << 22;  // 2048 x 2048

@@ -146,7 +146,7 @@ std::vector<Constant> tileMapConstants(const TileMapWords& m) {
       {n + "_WORD_COUNT", static_cast<std::int64_t>(m.words.size()), "words"},
   };
   if (m.screensAcross) {
-    c.push_back({n + "_SCREENS_ACROSS", m.screensAcross, "screens of 40 x 32 cells across"});
+    c.push_back({n + "_SCREENS_ACROSS", m.screensAcross, "screens of " + std::to_string(FixScreenWidth) + " x " + std::to_string(FixScreenHeight) + " cells across"});
     c.push_back({n + "_SCREENS_DOWN", m.screensDown, "screens down"});
   }
   if (!m.objects.empty()) c.push_back({n + "_OBJECT_COUNT", static_cast<std::int64_t>(m.objects.size()), "objects"});

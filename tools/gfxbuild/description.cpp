@@ -680,7 +680,7 @@ void readTileMaps(const Reader& reader, const toml::table& root, Description& d,
     }
     if (const toml::node* screens = t.get("screens")) {
       if (!screens->is_boolean()) reader.refuse(screens, path + "screens", "must be true or false");
-      if (m.target != Layer::Fix) reader.refuse(screens, path + "screens", "cuts a fix map into screens of 40 x 32");
+      if (m.target != Layer::Fix) reader.refuse(screens, path + "screens", "cuts a fix map into screens of " + std::to_string(FixScreenWidth) + " x " + std::to_string(FixScreenHeight));
       m.screens = screens->as_boolean()->get();
     }
     m.objects = reader.text(t, path, "objects", false);
