@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "common/base64.h"
+#include "common/report.h"
 #include "tilemap/tiled.h"
 
 namespace {
@@ -258,13 +259,29 @@ TEST(TiledMap, RefusesHostileTexts) {
   if (kit::tiledXmlSupported()) {
     const std::string xmlTop = "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"1\" height=\"1\" "
                                "tilewidth=\"16\" tileheight=\"16\">";
-    cases.push_back({xmlTop + "<objectgroup name=\"o\"><object name=\"ab\xff\" x=\"0\" y=\"0\"/></objectgroup></map>",
-                     "layer 'o': object 1's name is not UTF-8 text"});
-    cases.push_back({xmlTop + "<objectgroup name=\"o\"><object type=\"\xc0\xaf\" x=\"0\" y=\"0\"/></objectgroup></map>",
-                     "layer 'o': object 1's type is not UTF-8 text"});
-    cases.push_back({xmlTop + "<objectgroup name=\"o\"><object x=\"0\" y=\"0\"><properties><property name=\"say\" "
-                              "value=\"\xed\xa0\x80\"/></properties></object></objectgroup></map>",
-                     "layer 'o': object 1's property 'say' is not UTF-8 text"});
+    const Case notUtf8[] = {
+        {xmlTop + "<objectgroup name=\"o\"><object name=\"ab\xff\" x=\"0\" y=\"0\"/></objectgroup></map>",
+         "layer 'o': object 1's name is not UTF-8 text"},
+        {xmlTop + "<objectgroup name=\"o\"><object type=\"\xc0\xaf\" x=\"0\" y=\"0\"/></objectgroup></map>",
+         "layer 'o': object 1's type is not UTF-8 text"},
+        {xmlTop + "<objectgroup name=\"o\"><object x=\"0\" y=\"0\"><properties><property name=\"say\" "
+                  "value=\"\xed\xa0\x80\"/></properties></object></objectgroup></map>",
+         "layer 'o': object 1's property 'say' is not UTF-8 text"},
+    };
+    for (const Case& c : notUtf8) {
+#ifdef _WIN32
+      // Windows' XmlLite decodes the bytes itself, putting U+FFFD for what
+      // is not UTF-8: the texts it gives are UTF-8.
+      const kit::Result<kit::TiledMap> map = parseWith(c.text);
+      ASSERT_TRUE(map) << map.reason();
+      for (const kit::TiledObject& o : map->layers.at(0).objects) {
+        EXPECT_TRUE(kit::isUtf8(o.name) && kit::isUtf8(o.type)) << c.text;
+        for (const kit::TiledProperty& p : o.properties) EXPECT_TRUE(kit::isUtf8(p.value)) << c.text;
+      }
+#else
+      cases.push_back(c);
+#endif
+    }
     cases.push_back({xmlTop + "<tileset firstgid=\"1\" source=\"passwd\"/></map>",
                      "tileset 'passwd': not a Tiled tileset (.tsx in XML or .tsj in JSON)"});
   }
