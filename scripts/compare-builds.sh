@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 # that are no picture at all.
 mkdir "$work/in"
 find "$root/examples" -maxdepth 1 -type f -exec cp {} "$work/in/" \;
+cp -r "$root/examples/game" "$work/in/game"
+rm -rf "$work/in/game/build"
 head -c 100000 /dev/urandom >"$work/in/rand.rom"
 head -c 65600 /dev/urandom >"$work/in/rand2.rom"
 head -c 131072 /dev/urandom >"$work/in/fix.rom"
@@ -54,6 +56,8 @@ cases=(
   "romview|fix fix.rom --first 10 --count 100 --columns 7 -o fix.png|"
   "romview|planar fix.rom --transparent -o planar.png|"
   "romview|decoded rand.rom --palette short.pal -o d.png|"
+  "gfxbuild|game/game.toml --depfile game/game.d --viewer game/view|"
+  "gfxbuild|game/game.toml --dry-run|"
 )
 
 run() {  # run BIN_DIR DIR TOOL ARGS INPUT
@@ -63,6 +67,8 @@ run() {  # run BIN_DIR DIR TOOL ARGS INPUT
   local status=0
   (cd "$dir" && printf "$input" | eval "\"$bin/$tool\" $args" >"$dir.out" 2>"$dir.err") || status=$?
   echo "exit $status" >>"$dir.out"
+  # The one line that changes from run to run.
+  sed -i '/^time: [0-9]* ms$/d' "$dir.out"
 }
 
 failed=0
@@ -70,10 +76,12 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r tool args input <<<"$entry"
   run "$old" "$work/a" "$tool" "$args" "$input"
   run "$new" "$work/b" "$tool" "$args" "$input"
-  if ! cmp -s "$work/a.out" "$work/b.out" || ! diff -r "$work/a" "$work/b" >/dev/null; then
+  # A report page (the example game writes one) tells when it was built, and
+  # its template is the browser test's: pages are left out here.
+  if ! cmp -s "$work/a.out" "$work/b.out" || ! diff -r -x '*.html' "$work/a" "$work/b" >/dev/null; then
     echo "differs: $tool $args"
     diff "$work/a.out" "$work/b.out" || true
-    diff -r "$work/a" "$work/b" || true
+    diff -r -x '*.html' "$work/a" "$work/b" | cut -c1-200 | head -20 || true
     failed=1
   fi
 done
