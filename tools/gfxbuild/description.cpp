@@ -231,15 +231,10 @@ void readOutputs(const Reader& reader, const toml::table& root, Description& d) 
   reader.onlyKeys(*output, "output.", known);
   for (const OutputRow& row : OutputTable) {
     const std::string key(row.key);
-    if (!row.inOutput) {
-      d.outputs.emplace_back();
-      d.outputPlaces.emplace_back();
-      continue;
-    }
-    d.outputs.push_back(reader.text(*output, "output.", key.c_str(), row.required));
-    d.outputPlaces.push_back(reader.place(output->get(key)));
+    if (!row.inOutput) continue;
+    const std::string name = reader.text(*output, "output.", key.c_str(), row.required);
+    if (!name.empty()) d.outputs[key] = {name, reader.place(output->get(key))};
     // A name that ends in a separator names a folder.
-    const std::string& name = d.outputs.back();
     if (!row.folder && !name.empty() && (name.back() == '/' || name.back() == '\\')) {
       reader.refuse(output->get(key), "output." + key, "'" + name + "' names a folder, not a file");
     }
@@ -278,8 +273,9 @@ void requireRoms(const Reader& reader, const toml::table& output, Description& d
     for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
       if (OutputTable[i].rom != kind.name) continue;
       if (first == nullptr) first = &OutputTable[i];
-      if (d.outputs[i].empty() && missing.empty()) missing = std::string(OutputTable[i].key);
-      rom.files.push_back(d.outputs[i]);
+      const std::string& name = d.output(OutputTable[i].key);
+      if (name.empty() && missing.empty()) missing = std::string(OutputTable[i].key);
+      rom.files.push_back(name);
     }
     const bool named = std::any_of(rom.files.begin(), rom.files.end(), [](const std::string& f) { return !f.empty(); });
     if (missing.empty()) {
@@ -705,12 +701,6 @@ void readTileMaps(const Reader& reader, const toml::table& root, Description& d,
     d.tileMapFiles.push_back({m.name, words, words.empty() ? std::string() : reader.place(t.get("words"))});
     d.set.tileMaps.push_back(std::move(m));
   }
-  for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
-    if (OutputTable[i].key == "tilemap_words" &&
-        std::any_of(d.tileMapFiles.begin(), d.tileMapFiles.end(), [](const TileMapOutput& o) { return !o.words.empty(); })) {
-      d.outputs[i] = "the tile maps' words";
-    }
-  }
 }
 
 // [eyecatcher]: the system's startup animation kept working.
@@ -847,18 +837,19 @@ std::string upperCase(std::string name) {
 
 const std::string& Description::output(std::string_view key) const {
   static const std::string none;
-  for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
-    if (OutputTable[i].key == key) return outputs[i];
-  }
-  return none;
+  const auto found = outputs.find(key);
+  return found == outputs.end() ? none : found->second.name;
 }
 
 const std::string& Description::outputPlace(std::string_view key) const {
   static const std::string none;
-  for (std::size_t i = 0; i < std::size(OutputTable); ++i) {
-    if (OutputTable[i].key == key) return outputPlaces[i];
-  }
-  return none;
+  const auto found = outputs.find(key);
+  return found == outputs.end() ? none : found->second.place;
+}
+
+bool Description::writes(const OutputRow& row) const {
+  if (row.inOutput) return !output(row.key).empty();
+  return std::any_of(tileMapFiles.begin(), tileMapFiles.end(), [](const TileMapOutput& o) { return !o.words.empty(); });
 }
 
 }  // namespace kit

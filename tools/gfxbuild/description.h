@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 // the name of every output.
 namespace kit {
 
+struct OutputRow;
+
 enum class AsmSyntax { Gnu, Motorola };
 
 // The file a tile map's words are written to, where the description names one.
@@ -23,8 +26,12 @@ struct TileMapOutput {
 
 struct Description {
   SetDescription set;
-  std::vector<std::string> outputs;  // the name of each row of OutputTable; empty: not written
-  std::vector<std::string> outputPlaces;  // where each is named: "game.toml:4:6"
+  // Each output named, by its row's key in OutputTable: its name as given,
+  // and where: "game.toml:4:6", "--viewer".
+  struct NamedOutput {
+    std::string name, place;
+  };
+  std::map<std::string, NamedOutput, std::less<>> outputs;
   AsmSyntax asmSyntax = AsmSyntax::Gnu;
   std::vector<TileMapOutput> tileMapFiles;  // in the order of the set's tile maps
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // when the build began
@@ -32,6 +39,9 @@ struct Description {
   // The name given to the output of that key, or empty; where it is given.
   const std::string& output(std::string_view key) const;
   const std::string& outputPlace(std::string_view key) const;
+  // Whether the row writes anything: its output is named, or (the tile
+  // maps' words, which [output] does not name) a tile map names its file.
+  bool writes(const OutputRow& row) const;
 };
 
 // Reads a description from its TOML text; a mistake is refused as

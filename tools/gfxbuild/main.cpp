@@ -73,10 +73,10 @@ struct Planned {
 
 std::vector<Planned> plannedOutputs(const kit::Description& d) {
   std::vector<Planned> planned;
-  for (std::size_t i = 0; i < d.outputs.size(); ++i) {
+  for (const kit::OutputRow& row : kit::OutputTable) {
     // A folder's files are known once the set is built.
-    if (!d.outputs[i].empty() && !kit::OutputTable[i].folder && kit::OutputTable[i].inOutput) {
-      planned.push_back({d.outputs[i], std::string(kit::OutputTable[i].key), d.outputPlaces[i]});
+    if (!row.folder && row.inOutput && d.writes(row)) {
+      planned.push_back({d.output(row.key), std::string(row.key), d.outputPlace(row.key)});
     }
   }
   return planned;
@@ -113,14 +113,15 @@ kit::Status checkOutputs(const std::string& file, const kit::Description& d, con
   }
   // A folder's files are known only once the set is built; a folder that
   // is a file already is refused before.
-  for (std::size_t i = 0; i < d.outputs.size(); ++i) {
-    if (d.outputs[i].empty() || !kit::OutputTable[i].folder) continue;
-    const std::string& place = d.outputPlaces[i];
-    const std::string at = place.starts_with("--") ? place + ": " : place + ": output." + std::string(kit::OutputTable[i].key) + ": ";
+  for (const kit::OutputRow& row : kit::OutputTable) {
+    if (!row.folder || !d.writes(row)) continue;
+    const std::string& place = d.outputPlace(row.key);
+    const std::string& name = d.output(row.key);
+    const std::string at = place.starts_with("--") ? place + ": " : place + ": output." + std::string(row.key) + ": ";
     std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(kit::pathOf(kit::inFolder(d.set, d.outputs[i])), ec);
+    const std::filesystem::file_status status = std::filesystem::status(kit::pathOf(kit::inFolder(d.set, name)), ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
-      return kit::Failure{at + "'" + d.outputs[i] + "' is a file, not a folder"};
+      return kit::Failure{at + "'" + name + "' is a file, not a folder"};
     }
   }
   // Each name's file is looked up once: a set may have thousands of pictures.
@@ -204,12 +205,7 @@ int run(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(kit::pathOf(d.set.folder), ec).lexically_normal();
     std::string name = kit::nameOf(std::filesystem::absolute(kit::pathOf(given), ec).lexically_normal().lexically_relative(folder));
-    for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
-      if (kit::OutputTable[i].key == key) {
-        d.outputs[i] = name;
-        d.outputPlaces[i] = place;
-      }
-    }
+    d.outputs[std::string(key)] = {name, place};
   };
   fromCommandLine(depfile, "depfile", "--depfile");
   fromCommandLine(viewer, "viewer", "--viewer");
@@ -250,21 +246,20 @@ int run(int argc, char** argv) {
   std::vector<Output> named;
   std::vector<std::string> names;
   std::vector<Planned> planned;  // for the checks, with each file's key and place
-  for (std::size_t i = 0; i < std::size(kit::OutputTable); ++i) {
-    const kit::OutputRow& row = kit::OutputTable[i];
-    if (d.outputs[i].empty()) continue;
+  for (const kit::OutputRow& row : kit::OutputTable) {
+    if (!d.writes(row)) continue;
     std::vector<kit::MadeFile> files;
     try {
       files = row.make(row, d, set, *cartridges);
     } catch (const kit::OutputFailure& failed) {
-      const std::string& place = d.outputPlaces[i];
+      const std::string& place = d.outputPlace(row.key);
       return kit::refuse(Tool, kit::Failure{place + ": " + (place.starts_with("--") ? "" : "output." + std::string(row.key) + ": ") +
                                             failed.reason});
     }
     for (kit::MadeFile& made : files) {
       named.push_back({&row, made.name, kit::inFolder(d.set, made.name), std::move(made.content)});
       names.push_back(named.back().path);
-      std::string key(row.key), place = d.outputPlaces[i];
+      std::string key(row.key), place = d.outputPlace(row.key);
       // A tile map's words: the key and the place of the tile map's own.
       for (std::size_t m = 0; m < d.tileMapFiles.size() && !row.inOutput; ++m) {
         if (d.tileMapFiles[m].words == made.name) {

@@ -154,7 +154,7 @@ std::string makeName(const std::string& path) {
 std::vector<MadeFile> depfile(const OutputRow& row, const Description& d, const BuiltSet& set, const SetCartridges& carts) {
   std::string rule;
   for (const OutputRow& other : OutputTable) {
-    if (other.key == row.key || d.output(other.key).empty()) continue;
+    if (other.key == row.key || !d.writes(other)) continue;
     // A file named in [output] is that name; a folder's files (and the tile
     // maps' own) are known once made.
     if (!other.folder && other.inOutput) {
