@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "map/code_names.h"
 #include "picture/palette_file.h"
 #include "platform/platform.h"
 
@@ -33,11 +34,7 @@ std::string variantNameOf(const std::string& file, const std::string& palette) {
   std::string stem = nameOf(pathOf(file).stem());
   const std::string prefix = palette + "_";
   if (stem.size() > prefix.size() && stem.compare(0, prefix.size(), prefix) == 0) stem.erase(0, prefix.size());
-  for (char& c : stem) {
-    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!word) c = '_';
-  }
-  return stem;
+  return wordsOnly(stem);
 }
 
 Result<std::vector<GivenPalette>> loadGivenPalettes(const SetDescription& d) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 
+#include "map/code_names.h"
 #include "common/files.h"
 #include "formats/colour_word.h"
 #include "formats/neogeo_machine.h"
@@ -167,21 +168,6 @@ class SourceRows : public PictureRows {
   std::array<std::uint32_t, 3> example_{};
 };
 
-// A name for code from a tag's or a slice's: lower case, each run of other
-// characters one _, and a _ before a leading digit.
-std::string codeName(const std::string& name) {
-  std::string out;
-  for (const char c : name) {
-    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (word) {
-      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    } else if (out.empty() || out.back() != '_') {
-      out += '_';
-    }
-  }
-  if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out = "_" + out;
-  return out;
-}
 
 // An Aseprite file as an asset's picture: the frames taken (every one, or a
 // tag's) one below the other from the chosen layers, a frame the canvas
@@ -246,7 +232,7 @@ void readAsepriteAsset(const AssetDescription& given, const std::string& label, 
       throw Refusal{named + ": tags takes the file's frames as they are; leave out the frame size, or take one tag"};
     }
     for (const AsepriteTag& tag : file->tags) {
-      const std::string key = codeName(tag.name);
+      const std::string key = codeNameOf(tag.name);
       std::vector<std::int64_t> order, ms, ticks;
       for (const int f : asepritePlayOrder(tag)) {
         order.push_back(f);
@@ -275,7 +261,7 @@ void readAsepriteAsset(const AssetDescription& given, const std::string& label, 
       pivots.insert(pivots.end(), {k.pivotX, k.pivotY});
       pivot = pivot || k.hasPivot;
     }
-    const std::string key = codeName(slice.name);
+    const std::string key = codeNameOf(slice.name);
     data(key + "_boxes", std::move(boxes), true);
     if (pivot) data(key + "_pivots", std::move(pivots), true);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "map/code_names.h"
 #include "map/layers.h"
 #include "map/set_map.h"
 #include "viewer/viewer_font.h"
@@ -61,12 +62,6 @@ struct Laid {
   std::string title;
 };
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // An asset's frames or cells, as many to a page as fit.
 void layOutUnits(const AssetMap& a, std::vector<Laid>& out) {
@@ -85,7 +80,7 @@ void layOutUnits(const AssetMap& a, std::vector<Laid>& out) {
     return i;
   };
   const auto title = [&](std::size_t first, std::size_t last) {
-    return upper(a.name) + what + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+    return upperCase(a.name) + what + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
   };
   // Single tiles where the picture has them (a tileset, a sheet of 16 x 16
   // sprites): the picture as it is drawn, a screen's worth a page.
@@ -143,7 +138,7 @@ void layOutAnimations(const AssetMap& a, std::vector<Laid>& out) {
     int x = 0, y = 0;
     if (onPage == MostAnimationsOnAPage || !flow.place(across, down, x, y)) {
       onPage = 0;
-      laid.title = upper(a.name) + " ANIMATIONS";
+      laid.title = upperCase(a.name) + " ANIMATIONS";
       out.push_back(std::move(laid));
       laid = Laid{};
       flow = Flow(SpriteGridColumns, SpriteGridRows, 1);
@@ -161,7 +156,7 @@ void layOutAnimations(const AssetMap& a, std::vector<Laid>& out) {
     laid.page.items.push_back(std::move(item));
     ++onPage;
   }
-  laid.title = upper(a.name) + " ANIMATIONS";
+  laid.title = upperCase(a.name) + " ANIMATIONS";
   out.push_back(std::move(laid));
 }
 
@@ -177,7 +172,7 @@ void layOutTileMap(const TileMapWords& m, std::vector<Laid>& out) {
   item.down = std::min(m.height, g.rows);
   Laid laid;
   laid.page.items.push_back(std::move(item));
-  laid.title = upper(m.name) + " MAP " + std::to_string(m.width) + "X" + std::to_string(m.height);
+  laid.title = upperCase(m.name) + " MAP " + std::to_string(m.width) + "X" + std::to_string(m.height);
   out.push_back(std::move(laid));
 }
 

@@ -3,6 +3,7 @@
 // together.
 #include <gtest/gtest.h>
 
+#include "map/code_names.h"
 #include "map/set_map.h"
 
 namespace {
@@ -136,3 +137,24 @@ TEST(SetMap, RefusesWhatDoesNotHoldTogetherNamingTheKey) {
 }
 
 }  // namespace
+
+TEST(CodeNames, EachRuleOnItsCases) {
+  const struct {
+    std::string name, tagName, literal, words;
+    bool usable;
+  } cases[] = {
+      {"Walk Left", "walk_left", "Walk_Left", "Walk_Left", false},
+      {"hit--box", "hit_box", "hit__box", "hit__box", false},
+      {"2nd", "_2nd", "_2nd", "2nd", false},
+      {"hero_p2", "hero_p2", "hero_p2", "hero_p2", true},
+      {"", "_", "_", "", false},
+      {"caf\xc3\xa9", "caf_", "caf__", "caf__", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kit::codeNameOf(c.name), c.tagName) << c.name;
+    EXPECT_EQ(kit::literalCodeNameOf(c.name), c.literal) << c.name;
+    EXPECT_EQ(kit::wordsOnly(c.name), c.words) << c.name;
+    EXPECT_EQ(kit::isCodeName(c.name), c.usable) << c.name;
+  }
+  EXPECT_EQ(kit::upperCase("hero_p2"), "HERO_P2");
+}

@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "map/code_names.h"
 #include "set/given_palettes.h"
 #include "map/layers.h"
 
@@ -125,17 +126,6 @@ std::vector<Constant> dataConstants(const AssetMap& map) {
   return c;
 }
 
-// A property's name for code: every character but letters and digits made
-// '_', and a name that begins with a digit given one before it.
-std::string propertyName(const std::string& name) {
-  std::string out;
-  for (const char c : name) {
-    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    out += word ? c : '_';
-  }
-  if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out.insert(out.begin(), '_');
-  return out;
-}
 
 // A tile map's numbers for both languages.
 std::vector<Constant> tileMapConstants(const TileMapWords& m) {
@@ -153,7 +143,7 @@ std::vector<Constant> tileMapConstants(const TileMapWords& m) {
   for (std::size_t i = 0; i < m.objects.size(); ++i) {
     for (const MapProperty& p : m.objects[i].properties) {
       if (!p.text) {
-        c.push_back({n + "_OBJECT" + std::to_string(i) + "_" + upperCase(propertyName(p.name)), p.number,
+        c.push_back({n + "_OBJECT" + std::to_string(i) + "_" + upperCase(literalCodeNameOf(p.name)), p.number,
                      "object '" + commentText(m.objects[i].name) + "'"});
       }
     }
@@ -360,7 +350,7 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
       text("name", m.objects[i].name);
       text("type", m.objects[i].type);
       for (const MapProperty& p : m.objects[i].properties) {
-        if (p.text) text(propertyName(p.name), p.value);
+        if (p.text) text(literalCodeNameOf(p.name), p.value);
       }
     }
     out += assemblyData(l, texts);
@@ -506,7 +496,7 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
     for (std::size_t i = 0; i < m.objects.size(); ++i) {
       for (const MapProperty& p : m.objects[i].properties) {
         if (p.text) {
-          out += "static const char " + m.name + "_object" + std::to_string(i) + "_" + propertyName(p.name) +
+          out += "static const char " + m.name + "_object" + std::to_string(i) + "_" + literalCodeNameOf(p.name) +
                  "[] = " + cString(p.value) + ";\n";
         }
       }
@@ -652,8 +642,8 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
       take(m.name + "_" + object + "_name", "the name of its " + what, label + "'s " + what, at, rename);
       take(m.name + "_" + object + "_type", "the type of its " + what, label + "'s " + what, at, rename);
       for (const MapProperty& p : built.objects[o].properties) {
-        const std::string symbol = p.text ? m.name + "_" + object + "_" + propertyName(p.name)
-                                          : n + "_" + upperCase(object) + "_" + upperCase(propertyName(p.name));
+        const std::string symbol = p.text ? m.name + "_" + object + "_" + literalCodeNameOf(p.name)
+                                          : n + "_" + upperCase(object) + "_" + upperCase(literalCodeNameOf(p.name));
         take(symbol, "the property '" + p.name + "' of its " + what, label + "'s property '" + p.name + "'", at,
              rename);
       }

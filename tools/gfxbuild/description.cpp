@@ -7,6 +7,7 @@
 
 #include <toml++/toml.h>
 
+#include "map/code_names.h"
 #include "common/files.h"
 #include "common/number.h"
 #include "formats/cd_sprite_tile.h"
@@ -124,20 +125,13 @@ class Reader {
   std::string file_;
 };
 
-bool isIdentifier(const std::string& name) {
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-  for (char c : name) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  }
-  return true;
-}
 
 // The `name` of a table: a name for code, none in `names` the same but for
 // case (`things`: what two would be, "assets").
 std::string codeName(const Reader& reader, const toml::table& t, const std::string& path, std::set<std::string>& names,
                      const std::string& things) {
   const std::string name = reader.text(t, path, "name", true);
-  if (!isIdentifier(name)) {
+  if (!isCodeName(name)) {
     reader.refuse(t.get("name"), path + "name", "must be a name for code: letters, digits and _, not beginning with a digit");
   }
   if (!names.insert(upperCase(name)).second) {
@@ -341,7 +335,7 @@ std::vector<AssetData> readData(const Reader& reader, const toml::table& asset, 
   };
   for (const auto& [key, value] : entries) {
     const std::string at = path + "data." + key;
-    if (!isIdentifier(key)) reader.refuse(value, at, "a key of data must be a name for code (letters, digits and _)");
+    if (!isCodeName(key)) reader.refuse(value, at, "a key of data must be a name for code (letters, digits and _)");
     AssetData d;
     d.key = key;
     d.where = reader.place(value);
@@ -630,7 +624,7 @@ void readPalettes(const Reader& reader, const toml::table& root, Description& d)
     p.variants = texts(reader, t, path, "variants", "variants = [\"art/hero_p2.gpl\"]");
     p.variantNames = texts(reader, t, path, "names", "names = [\"p2\", \"hit\"]");
     for (const std::string& name : p.variantNames) {
-      if (!isIdentifier(name) && name.find_first_not_of("0123456789") != std::string::npos) {
+      if (!isCodeName(name) && name.find_first_not_of("0123456789") != std::string::npos) {
         reader.refuse(t.get("names"), path + "names", "'" + name + "' is no name for code: letters, digits and _");
       }
     }
@@ -830,10 +824,6 @@ Result<Description> readDescription(const std::string& file) {
   return parseDescription(file, std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
 }
 
-std::string upperCase(std::string name) {
-  for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return name;
-}
 
 const std::string& Description::output(std::string_view key) const {
   static const std::string none;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "map/code_names.h"
 #include "map/set_description.h"
 
 // The description of a game's graphics that gfxbuild builds: the set (which
@@ -51,7 +52,5 @@ Result<Description> parseDescription(const std::string& file, std::string_view t
 // Reads the named description file.
 Result<Description> readDescription(const std::string& file);
 
-// A name in capitals, as asset names are compared and as macros spell them.
-std::string upperCase(std::string name);
 
 }  // namespace kit
