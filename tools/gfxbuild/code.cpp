@@ -11,6 +11,7 @@
 #include "map/code_names.h"
 #include "set/given_palettes.h"
 #include "map/layers.h"
+#include "tools/gfxbuild/symbols.h"
 
 namespace kit {
 
@@ -116,11 +117,10 @@ std::string cString(const std::string& text) {
 // is, a list by its length.
 std::vector<Constant> dataConstants(const AssetMap& map) {
   std::vector<Constant> c;
-  const std::string n = upperCase(map.name);
   for (const AssetData& d : map.data) {
-    if (d.kind == AssetData::Kind::Number) c.push_back({n + "_" + upperCase(d.key), d.numbers[0], "data"});
+    if (d.kind == AssetData::Kind::Number) c.push_back({dataNumberSymbol(map.name, d.key), d.numbers[0], "data"});
     if (d.kind == AssetData::Kind::Numbers) {
-      c.push_back({n + "_" + upperCase(d.key) + "_COUNT", static_cast<std::int64_t>(d.numbers.size()), "data"});
+      c.push_back({dataCountSymbol(map.name, d.key), static_cast<std::int64_t>(d.numbers.size()), "data"});
     }
   }
   return c;
@@ -129,22 +129,24 @@ std::vector<Constant> dataConstants(const AssetMap& map) {
 
 // A tile map's numbers for both languages.
 std::vector<Constant> tileMapConstants(const TileMapWords& m) {
-  const std::string n = upperCase(m.name);
+  const auto name = [&](TileMapSymbol symbol) { return tileMapSymbol(symbol, m.name); };
   std::vector<Constant> c = {
-      {n + "_WIDTH", m.width, "cells across"},
-      {n + "_HEIGHT", m.height, "cells down"},
-      {n + "_WORD_COUNT", static_cast<std::int64_t>(m.words.size()), "words"},
+      {name(TileMapSymbol::Width), m.width, "cells across"},
+      {name(TileMapSymbol::Height), m.height, "cells down"},
+      {name(TileMapSymbol::WordCount), static_cast<std::int64_t>(m.words.size()), "words"},
   };
   if (m.screensAcross) {
-    c.push_back({n + "_SCREENS_ACROSS", m.screensAcross, "screens of " + std::to_string(FixScreenWidth) + " x " + std::to_string(FixScreenHeight) + " cells across"});
-    c.push_back({n + "_SCREENS_DOWN", m.screensDown, "screens down"});
+    c.push_back({name(TileMapSymbol::ScreensAcross), m.screensAcross,
+                 "screens of " + std::to_string(FixScreenWidth) + " x " + std::to_string(FixScreenHeight) + " cells across"});
+    c.push_back({name(TileMapSymbol::ScreensDown), m.screensDown, "screens down"});
   }
-  if (!m.objects.empty()) c.push_back({n + "_OBJECT_COUNT", static_cast<std::int64_t>(m.objects.size()), "objects"});
+  if (!m.objects.empty()) {
+    c.push_back({name(TileMapSymbol::ObjectCount), static_cast<std::int64_t>(m.objects.size()), "objects"});
+  }
   for (std::size_t i = 0; i < m.objects.size(); ++i) {
     for (const MapProperty& p : m.objects[i].properties) {
       if (!p.text) {
-        c.push_back({n + "_OBJECT" + std::to_string(i) + "_" + upperCase(literalCodeNameOf(p.name)), p.number,
-                     "object '" + commentText(m.objects[i].name) + "'"});
+        c.push_back({objectNumberSymbol(m.name, i, p.name), p.number, "object '" + commentText(m.objects[i].name) + "'"});
       }
     }
   }
@@ -180,7 +182,6 @@ class Tilesets {
 // How the code speaks of each layer's assets.
 struct LayerWords {
   const char* rom;         // "the sprite ROM"
-  const char* count;       // "FRAME_COUNT"
   const char* countAbout;  // "frames in the map"
   const char* width;       // what WIDTH counts
   const char* height;      // what HEIGHT counts
@@ -188,22 +189,24 @@ struct LayerWords {
 
 const LayerWords& wordsOf(Layer layer) {
   static const LayerWords words[2] = {
-      {"the sprite ROM", "FRAME_COUNT", "frames in the map", "strips per frame", "tiles per strip"},
-      {"the fix ROM", "CELL_COUNT", "cells", "tiles across a cell", "tiles down a cell"}};
+      {"the sprite ROM", "frames in the map", "strips per frame", "tiles per strip"},
+      {"the fix ROM", "cells", "tiles across a cell", "tiles down a cell"}};
   return words[static_cast<std::size_t>(layer)];
 }
 
 std::vector<Constant> constants(const AssetMap& map, const AssetPlacement& s) {
-  const std::string n = upperCase(map.name);
   const LayerWords& w = wordsOf(map.layer);
+  const auto name = [&](AssetSymbol symbol) { return assetSymbol(symbol, map.name, map.layer); };
   std::vector<Constant> c = {
-      {n + "_FIRST_TILE", s.firstTile, "the lowest tile it added"},
-      {n + "_TILE_COUNT", s.tileCount, std::string("tiles it added to ") + w.rom},
-      {n + "_" + w.count, static_cast<unsigned>(map.units.size()), w.countAbout},
-      {n + "_WIDTH", static_cast<unsigned>(s.widthTiles), w.width},
-      {n + "_HEIGHT", static_cast<unsigned>(s.heightTiles), w.height},
+      {name(AssetSymbol::FirstTile), s.firstTile, "the lowest tile it added"},
+      {name(AssetSymbol::TileCount), s.tileCount, std::string("tiles it added to ") + w.rom},
+      {name(AssetSymbol::UnitCount), static_cast<unsigned>(map.units.size()), w.countAbout},
+      {name(AssetSymbol::Width), static_cast<unsigned>(s.widthTiles), w.width},
+      {name(AssetSymbol::Height), static_cast<unsigned>(s.heightTiles), w.height},
   };
-  if (map.autoAnimation) c.push_back({n + "_PHASES", static_cast<unsigned>(map.autoAnimation), "auto-animation"});
+  if (map.autoAnimation) {
+    c.push_back({name(AssetSymbol::Phases), static_cast<unsigned>(map.autoAnimation), "auto-animation"});
+  }
   return c;
 }
 
@@ -212,19 +215,19 @@ std::vector<Constant> constants(const AssetMap& map, const AssetPlacement& s) {
 std::vector<Constant> setConstants(const Description& d, const BuiltSet& set) {
   std::vector<Constant> c;
   for (const NamedPalette& p : set.map.namedPalettes) {
-    c.push_back({upperCase(p.name) + "_PALETTE", p.number, "palette '" + p.name + "'"});
+    c.push_back({paletteSymbol(p.name), p.number, "palette '" + p.name + "'"});
     for (const NamedPalette::Variant& v : p.variants) {
-      c.push_back({upperCase(p.name) + "_PALETTE_" + upperCase(v.name), v.number,
+      c.push_back({paletteVariantSymbol(p.name, v.name), v.number,
                    "palette '" + p.name + "', variant '" + v.name + "'"});
     }
   }
   if (set.autoAnimationTicks) {
-    c.push_back({"GFX_AUTOANIM_TICKS", *set.autoAnimationTicks,
+    c.push_back({setSymbol(SetSymbol::AutoAnimationTicks), *set.autoAnimationTicks,
                  "video frames a phase of the tile maps' auto-animated tiles; the display mode register's speed is "
                  "one less"});
   }
   if (d.set.eyecatcherBank) {
-    c.push_back({"GFX_EYECATCHER_BANK", *d.set.eyecatcherBank,
+    c.push_back({setSymbol(SetSymbol::EyecatcherBank), *d.set.eyecatcherBank,
                  "byte 0x115 of the program header: the sprite bank of the startup logo"});
   }
   return c;
@@ -257,13 +260,15 @@ struct Language {
 // The lists and texts of an asset's data, in the assembler's words: each a
 // label and its values, a text as its bytes and a zero; after bytes, what
 // follows is aligned to an even address, as the 68000 reads words.
-std::string assemblyData(const Language& l, const AssetMap& map) {
+// The data's labels are the asset's data keys' names, or, with `keyIsName`,
+// the keys themselves.
+std::string assemblyData(const Language& l, const AssetMap& map, bool keyIsName = false) {
   std::string out;
   for (const AssetData& d : map.data) {
     if (d.kind == AssetData::Kind::Number) continue;
     const std::vector<std::int64_t> values = d.kind == AssetData::Kind::Text ? textBytes(d.text) : d.numbers;
     const IntegerType& type = typeFor(values);
-    out += map.name + "_" + d.key + l.label;
+    out += (keyIsName ? d.key : dataArraySymbol(map.name, d.key)) + l.label;
     if (d.kind == AssetData::Kind::Text) out += "  " + l.comment + " " + commentText(d.text) + l.commentEnd;
     out += "\n";
     for (std::size_t i = 0; i < values.size(); i += 8) {
@@ -294,10 +299,10 @@ std::string lines(const Language& l, const std::vector<unsigned>& values) {
 std::string assembly(const Description& d, const BuiltSet& set, const Language& l) {
   std::string out = l.comment + " Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit." +
                     l.commentEnd + "\n\n";
-  out += l.constant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
+  out += l.constant({setSymbol(SetSymbol::PaletteCount), static_cast<unsigned>(set.palettes.size()), "palettes"});
   for (const Constant& c : setConstants(d, set)) out += l.constant(c);
   out += "\n";
-  out += "gfx_palettes" + l.label + "\n";
+  out += std::string(setSymbol(SetSymbol::Palettes)) + l.label + "\n";
   for (const PaletteWords& p : set.palettes) out += lines(l, wordValues(p));
   const Tilesets tilesets(d);
   for (std::size_t a = 0; a < set.map.assets.size(); ++a) {
@@ -310,39 +315,37 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
     for (const Constant& c : dataConstants(map)) out += l.constant(c);
     out += assemblyData(l, map);
     if (tilesets.has(map)) {
-      out += map.name + "_tiles" + l.label + "\n";
+      out += assetSymbol(AssetSymbol::Tiles, map.name, map.layer) + l.label + "\n";
       for (const UnitMap& tile : map.units) out += lines(l, unitWords(map.layer, tile));
     } else if (sprite) {
-      out += map.name + "_palettes" + l.label + "\n";
+      out += assetSymbol(AssetSymbol::Palettes, map.name, map.layer) + l.label + "\n";
       out += lines(l, std::vector<unsigned>(s.palettes.begin(), s.palettes.end()));
       for (std::size_t f = 0; f < map.units.size(); ++f) {
-        out += map.name + "_frame" + std::to_string(f) + l.label + "\n";
+        out += frameSymbol(map.name, f) + l.label + "\n";
         out += lines(l, unitWords(map.layer, map.units[f]));
       }
     } else {
-      out += map.name + "_cells" + l.label + "\n";
+      out += assetSymbol(AssetSymbol::Cells, map.name, map.layer) + l.label + "\n";
       for (const UnitMap& cell : map.units) out += lines(l, unitWords(map.layer, cell));
     }
   }
   for (const TileMapWords& m : set.map.tileMaps) {
     out += "\n" + l.comment + " " + tileMapAbout(m) + l.commentEnd + "\n";
     for (const Constant& c : tileMapConstants(m)) out += l.constant(c);
-    out += m.name + "_words" + l.label + "\n";
+    out += tileMapSymbol(TileMapSymbol::Words, m.name) + l.label + "\n";
     out += lines(l, std::vector<unsigned>(m.words.begin(), m.words.end()));
     if (m.objects.empty()) continue;
     // Each object: x, y, width and height, then its name, type and texts.
-    out += m.name + "_objects" + l.label + "  " + l.comment + " x, y, width, height of each" + l.commentEnd + "\n";
+    out += tileMapSymbol(TileMapSymbol::Objects, m.name) + l.label + "  " + l.comment + " x, y, width, height of each" + l.commentEnd + "\n";
     for (const MapObject& o : m.objects) {
       out += "    " + std::string(l.motorola ? "dc.w" : ".word") + " " + std::to_string(o.x) + ", " +
              std::to_string(o.y) + ", " + std::to_string(o.width) + ", " + std::to_string(o.height) + "\n";
     }
     AssetMap texts;
-    texts.name = m.name;
     for (std::size_t i = 0; i < m.objects.size(); ++i) {
-      const std::string object = "object" + std::to_string(i) + "_";
-      const auto text = [&](const std::string& key, const std::string& value) {
+      const auto text = [&](const std::string& field, const std::string& value) {
         AssetData d;
-        d.key = object + key;
+        d.key = objectTextSymbol(m.name, i, field);
         d.kind = AssetData::Kind::Text;
         d.text = value;
         texts.data.push_back(std::move(d));
@@ -350,10 +353,10 @@ std::string assembly(const Description& d, const BuiltSet& set, const Language& 
       text("name", m.objects[i].name);
       text("type", m.objects[i].type);
       for (const MapProperty& p : m.objects[i].properties) {
-        if (p.text) text(literalCodeNameOf(p.name), p.value);
+        if (p.text) text(objectPropertyField(p.name), p.value);
       }
     }
-    out += assemblyData(l, texts);
+    out += assemblyData(l, texts, true);
   }
   return out;
 }
@@ -368,9 +371,9 @@ std::string cData(const AssetMap& map) {
   std::string out;
   for (const AssetData& d : map.data) {
     if (d.kind == AssetData::Kind::Text) {
-      out += "static const char " + map.name + "_" + d.key + "[] = " + cString(d.text) + ";\n";
+      out += "static const char " + dataArraySymbol(map.name, d.key) + "[] = " + cString(d.text) + ";\n";
     } else if (d.kind == AssetData::Kind::Numbers) {
-      out += "static const " + std::string(typeFor(d.numbers).c) + " " + map.name + "_" + d.key + "[" +
+      out += "static const " + std::string(typeFor(d.numbers).c) + " " + dataArraySymbol(map.name, d.key) + "[" +
              std::to_string(d.numbers.size()) + "] = {";
       for (std::size_t i = 0; i < d.numbers.size(); ++i) {
         out += (i ? ", " : "") + std::to_string(d.numbers[i]);
@@ -393,13 +396,7 @@ std::string cList(const std::vector<unsigned>& values, int digits, const std::st
 }
 
 // The macro that keeps the header from being read twice.
-std::string headerGuard(const Description& d) {
-  std::string guard = "GFXBUILD_";
-  for (char c : upperCase(baseName(d.output("c_header")))) {
-    guard += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
-  }
-  return guard;
-}
+std::string headerGuard(const Description& d) { return headerGuardSymbol(d.output("c_header")); }
 
 }  // namespace
 
@@ -407,9 +404,9 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
   std::string out = "/* Made by gfxbuild from " + commentText(baseName(d.set.file)) + "; do not edit. */\n";
   const std::string guard = headerGuard(d);
   out += "#ifndef " + guard + "\n#define " + guard + "\n#include <stdint.h>\n\n";
-  out += cConstant({"GFX_PALETTE_COUNT", static_cast<unsigned>(set.palettes.size()), "palettes"});
+  out += cConstant({setSymbol(SetSymbol::PaletteCount), static_cast<unsigned>(set.palettes.size()), "palettes"});
   for (const Constant& c : setConstants(d, set)) out += cConstant(c);
-  out += "static const uint16_t gfx_palettes[" + std::to_string(set.palettes.size()) + "][16] = {\n";
+  out += "static const uint16_t " + std::string(setSymbol(SetSymbol::Palettes)) + "[" + std::to_string(set.palettes.size()) + "][16] = {\n";
   for (const PaletteWords& p : set.palettes) out += "  {\n" + cList(wordValues(p), 4, "    ") + "},\n";
   out += "};\n";
   const Tilesets tilesets(d);
@@ -426,7 +423,8 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
       // An entry of a block of tiles gives the block's, strip by strip (the
       // fix layer's row by row).
       const std::size_t block = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
-      out += "static const uint16_t " + map.name + "_tiles[" + std::to_string(map.units.size()) + "]" +
+      out += "static const uint16_t " + assetSymbol(AssetSymbol::Tiles, map.name, map.layer) + "[" +
+             std::to_string(map.units.size()) + "]" +
              (block > 1 ? "[" + std::to_string(block) + "]" : "") + (sprite ? "[2]" : "") + " = {\n";
       for (const UnitMap& tile : map.units) {
         const std::vector<unsigned> words = unitWords(map.layer, tile);
@@ -450,17 +448,16 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
       for (const Constant& c : constants(map, s)) out += cConstant(c);
       for (const Constant& c : dataConstants(map)) out += cConstant(c);
       out += cData(map);
-      out += "static const uint8_t " + map.name + "_palettes[] = {" +
+      out += "static const uint8_t " + assetSymbol(AssetSymbol::Palettes, map.name, map.layer) + "[] = {" +
              (s.palettes.empty() ? std::string("0") : cList({s.palettes.begin(), s.palettes.end()}, 2, "")) + "};\n";
       for (std::size_t f = 0; f < map.units.size(); ++f) {
         const std::vector<unsigned> words = unitWords(map.layer, map.units[f]);
-        out += "static const uint16_t " + map.name + "_frame" + std::to_string(f) + "[" +
+        out += "static const uint16_t " + frameSymbol(map.name, f) + "[" +
                std::to_string(words.size()) + "] = {\n" + cList(words, 4, "  ") + "};\n";
       }
-      out += "static const uint16_t* const " + map.name + "_frames[" + std::to_string(map.units.size()) + "] = {";
-      for (std::size_t f = 0; f < map.units.size(); ++f) {
-        out += (f ? ", " : "") + map.name + "_frame" + std::to_string(f);
-      }
+      out += "static const uint16_t* const " + assetSymbol(AssetSymbol::Frames, map.name, map.layer) + "[" +
+             std::to_string(map.units.size()) + "] = {";
+      for (std::size_t f = 0; f < map.units.size(); ++f) out += (f ? ", " : "") + frameSymbol(map.name, f);
       out += "};\n";
     } else {
       out += "\n/* fix " + map.name + ": " + commentText(map.picture) + "; each cell's words row by row */\n";
@@ -468,7 +465,8 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
       for (const Constant& c : dataConstants(map)) out += cConstant(c);
       out += cData(map);
       const std::size_t perCell = static_cast<std::size_t>(s.widthTiles) * static_cast<std::size_t>(s.heightTiles);
-      out += "static const uint16_t " + map.name + "_cells[" + std::to_string(map.units.size()) + "][" +
+      out += "static const uint16_t " + assetSymbol(AssetSymbol::Cells, map.name, map.layer) + "[" +
+             std::to_string(map.units.size()) + "][" +
              std::to_string(perCell) + "] = {\n";
       for (const UnitMap& cell : map.units) out += "  {" + cList(unitWords(map.layer, cell), 4, "") + "},\n";
       out += "};\n";
@@ -478,16 +476,18 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
                                   [](const TileMapWords& m) { return !m.objects.empty(); });
   if (objects) {
     out += "\n/* An object of a tile map: its name and type, its top left corner and its size in pixels. */\n"
-           "typedef struct {\n  const char* name;\n  const char* type;\n  int16_t x, y, width, height;\n} "
-           "gfx_map_object;\n";
+           "typedef struct {\n  const char* name;\n  const char* type;\n  int16_t x, y, width, height;\n} " +
+           std::string(setSymbol(SetSymbol::MapObjectType)) + ";\n";
   }
   for (const TileMapWords& m : set.map.tileMaps) {
     out += "\n/* " + tileMapAbout(m) + " */\n";
     for (const Constant& c : tileMapConstants(m)) out += cConstant(c);
-    out += "static const uint16_t " + m.name + "_words[" + std::to_string(m.words.size()) + "] = {\n" +
+    out += "static const uint16_t " + tileMapSymbol(TileMapSymbol::Words, m.name) + "[" + std::to_string(m.words.size()) +
+           "] = {\n" +
            cList(std::vector<unsigned>(m.words.begin(), m.words.end()), 4, "  ") + "};\n";
     if (m.objects.empty()) continue;
-    out += "static const gfx_map_object " + m.name + "_objects[" + std::to_string(m.objects.size()) + "] = {\n";
+    out += "static const " + std::string(setSymbol(SetSymbol::MapObjectType)) + " " +
+           tileMapSymbol(TileMapSymbol::Objects, m.name) + "[" + std::to_string(m.objects.size()) + "] = {\n";
     for (const MapObject& o : m.objects) {
       out += "  {" + cString(o.name) + ", " + cString(o.type) + ", " + std::to_string(o.x) + ", " +
              std::to_string(o.y) + ", " + std::to_string(o.width) + ", " + std::to_string(o.height) + "},\n";
@@ -496,8 +496,8 @@ std::string cHeader(const Description& d, const BuiltSet& set) {
     for (std::size_t i = 0; i < m.objects.size(); ++i) {
       for (const MapProperty& p : m.objects[i].properties) {
         if (p.text) {
-          out += "static const char " + m.name + "_object" + std::to_string(i) + "_" + literalCodeNameOf(p.name) +
-                 "[] = " + cString(p.value) + ";\n";
+          out += "static const char " + objectTextSymbol(m.name, i, objectPropertyField(p.name)) + "[] = " +
+                 cString(p.value) + ";\n";
         }
       }
     }
@@ -534,15 +534,13 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
       taken[symbol] = {what, at.substr(0, at.find(": "))};
     }
   };
-  take("GFX_PALETTE_COUNT", "", "the number of palettes", "", "");
-  take("gfx_palettes", "", "the set's palettes", "", "");
-  take("GFX_EYECATCHER_BANK", "", "the startup animation's bank", "", "");
-  take("GFX_AUTOANIM_TICKS", "", "the auto-animation's step", "", "");
+  for (const SetSymbolRow& row : SetSymbols) {
+    if (row.symbol != SetSymbol::MapObjectType) take(row.name, "", row.what, "", "");
+  }
   if (!d.output("c_header").empty()) take(headerGuard(d), "", "the header's guard", "", "");
   for (const PaletteDescription& p : d.set.givenPalettes) {
     const std::string at = p.where + ": palette '" + p.name + "'";
-    const std::string n = upperCase(p.name) + "_PALETTE";
-    take(n, "its number", "palette '" + p.name + "'", at, "give the palette another name");
+    take(paletteSymbol(p.name), "its number", "palette '" + p.name + "'", at, "give the palette another name");
     std::vector<std::string> variants = p.variantNames;
     if (set != nullptr) {
       variants.clear();
@@ -554,8 +552,8 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
       for (const std::string& file : p.variants) variants.push_back(variantNameOf(file, p.name));
     }
     for (const std::string& v : variants) {
-      take(n + "_" + upperCase(v), "its variant '" + v + "'", "palette '" + p.name + "''s variant '" + v + "'", at,
-           "name the variants with names = [...]");
+      take(paletteVariantSymbol(p.name, v), "its variant '" + v + "'", "palette '" + p.name + "''s variant '" + v + "'",
+           at, "name the variants with names = [...]");
     }
   }
   // The built set's data of each asset, which its pictures' files may add to.
@@ -567,34 +565,24 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
     const LayerRules& rules = layerRules(a.layer);
     const std::string label = std::string(rules.name) + " '" + a.name + "'";
     const std::string at = a.where + ": " + label;
-    const std::string n = upperCase(a.name);
-    const LayerWords& w = wordsOf(a.layer);
     const std::string remedy = "give the asset another name";
-    const auto own = [&](const std::string& symbol, const std::string& thing) {
-      take(symbol, "its " + thing, label + "'s " + thing, at, remedy);
-    };
-    own(n + "_FIRST_TILE", "first tile");
-    own(n + "_TILE_COUNT", "count of tiles");
-    own(n + "_" + w.count, "count of " + std::string(rules.units));
-    own(n + "_WIDTH", "width");
-    own(n + "_HEIGHT", "height");
-    if (a.autoAnimation) own(n + "_PHASES", "phases");
-    if (a.tiles) {
-      own(a.name + "_tiles", "tiles");
-    } else if (a.layer == Layer::Sprite) {
-      own(a.name + "_palettes", "palettes");
-      own(a.name + "_frames", "frames");
-      const std::string prefix = a.name + "_frame";
-      for (auto it = taken.lower_bound(prefix); !clash && it != taken.end() && it->first.starts_with(prefix); ++it) {
-        const std::string& symbol = it->first;
-        if (symbol.size() > prefix.size() && symbol.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
-          clash = Failure{at + ": its frames would be named " + prefix + "0, 1, ..., and " + symbol + " is already " +
+    for (const AssetSymbolRow& row : AssetSymbols) {
+      if (!assetHasSymbol(row.symbol, a.layer, a.tiles, a.autoAnimation != 0)) continue;
+      const std::string symbol = assetSymbol(row.symbol, a.name, a.layer);
+      const std::string thing = std::string(row.thing) + (row.symbol == AssetSymbol::UnitCount ? std::string(rules.units) : "");
+      if (row.symbol != AssetSymbol::Frame) {
+        take(symbol, "its " + thing, label + "'s " + thing, at, remedy);
+        continue;
+      }
+      // The frames' names: the prefix and each frame's number.
+      for (auto it = taken.lower_bound(symbol); !clash && it != taken.end() && it->first.starts_with(symbol); ++it) {
+        const std::string& other = it->first;
+        if (other.size() > symbol.size() && other.find_first_not_of("0123456789", symbol.size()) == std::string::npos) {
+          clash = Failure{at + ": its frames would be named " + symbol + "0, 1, ..., and " + other + " is already " +
                           it->second.what + "; " + remedy};
         }
       }
-      frameLists.insert(prefix);
-    } else {
-      own(a.name + "_cells", "cells");
+      frameLists.insert(symbol);
     }
     const std::vector<AssetData>* data_ = &a.data;
     if (const auto mapped = builtData.find({a.layer, a.name}); mapped != builtData.end()) data_ = mapped->second;
@@ -602,48 +590,35 @@ Status checkGeneratedNames(const Description& d, const BuiltSet* set) {
       const std::string dataAt = data.where + ": " + label;
       const std::string thing = "data." + data.key, what = label + "'s data." + data.key;
       const std::string rename = "give the data another key";
-      if (data.kind == AssetData::Kind::Number) take(n + "_" + upperCase(data.key), thing, what, dataAt, rename);
-      if (data.kind == AssetData::Kind::Numbers) {
-        take(n + "_" + upperCase(data.key) + "_COUNT", thing, what, dataAt, rename);
-      }
-      if (data.kind != AssetData::Kind::Number) take(a.name + "_" + data.key, thing, what, dataAt, rename);
+      if (data.kind == AssetData::Kind::Number) take(dataNumberSymbol(a.name, data.key), thing, what, dataAt, rename);
+      if (data.kind == AssetData::Kind::Numbers) take(dataCountSymbol(a.name, data.key), thing, what, dataAt, rename);
+      if (data.kind != AssetData::Kind::Number) take(dataArraySymbol(a.name, data.key), thing, what, dataAt, rename);
     }
   }
   if (std::any_of(d.set.tileMaps.begin(), d.set.tileMaps.end(), [](const TileMapDescription& m) { return !m.objects.empty(); })) {
-    take("gfx_map_object", "", "the type of the tile maps' objects", "", "");
+    const SetSymbolRow& row = SetSymbols[static_cast<std::size_t>(SetSymbol::MapObjectType)];
+    take(row.name, "", row.what, "", "");
   }
   for (std::size_t i = 0; i < d.set.tileMaps.size(); ++i) {
     const TileMapDescription& m = d.set.tileMaps[i];
     const std::string label = "tilemap '" + m.name + "'";
     const std::string at = m.where + ": " + label;
-    const std::string n = upperCase(m.name);
-    const auto own = [&](const std::string& symbol, const std::string& thing) {
-      take(symbol, "its " + thing, label + "'s " + thing, at, "give the tile map another name");
-    };
-    own(n + "_WIDTH", "width");
-    own(n + "_HEIGHT", "height");
-    own(n + "_WORD_COUNT", "count of words");
-    own(m.name + "_words", "words");
-    if (m.screens) {
-      own(n + "_SCREENS_ACROSS", "screens across");
-      own(n + "_SCREENS_DOWN", "screens down");
-    }
-    if (!m.objects.empty()) {
-      own(n + "_OBJECT_COUNT", "count of objects");
-      own(m.name + "_objects", "objects");
+    for (const TileMapSymbolRow& row : TileMapSymbols) {
+      if (!tileMapHasSymbol(row.symbol, m.screens, !m.objects.empty())) continue;
+      const std::string thing = row.thing;
+      take(tileMapSymbol(row.symbol, m.name), "its " + thing, label + "'s " + thing, at, "give the tile map another name");
     }
     // With the built set, every object's names and properties.
     if (set == nullptr || i >= set->map.tileMaps.size()) continue;
     const TileMapWords& built = set->map.tileMaps[i];
     for (std::size_t o = 0; o < built.objects.size(); ++o) {
-      const std::string object = "object" + std::to_string(o);
       const std::string what = "object " + std::to_string(o) + " ('" + built.objects[o].name + "')";
       const std::string rename = "rename the property in Tiled";
-      take(m.name + "_" + object + "_name", "the name of its " + what, label + "'s " + what, at, rename);
-      take(m.name + "_" + object + "_type", "the type of its " + what, label + "'s " + what, at, rename);
+      take(objectTextSymbol(m.name, o, "name"), "the name of its " + what, label + "'s " + what, at, rename);
+      take(objectTextSymbol(m.name, o, "type"), "the type of its " + what, label + "'s " + what, at, rename);
       for (const MapProperty& p : built.objects[o].properties) {
-        const std::string symbol = p.text ? m.name + "_" + object + "_" + literalCodeNameOf(p.name)
-                                          : n + "_" + upperCase(object) + "_" + upperCase(literalCodeNameOf(p.name));
+        const std::string symbol = p.text ? objectTextSymbol(m.name, o, objectPropertyField(p.name))
+                                          : objectNumberSymbol(m.name, o, p.name);
         take(symbol, "the property '" + p.name + "' of its " + what, label + "'s property '" + p.name + "'", at,
              rename);
       }
