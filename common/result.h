@@ -16,6 +16,13 @@ struct Failure {
   bool missing = false;
 };
 
+// The one exception of the kit's own: thrown deep inside a reader or a
+// stage, where a Result would have to be passed up through every call, and
+// turned back into a Failure at its edge (by `refusing`, or a catch there).
+struct Refusal {
+  std::string text;
+};
+
 // A value, or the failure that left none.
 template <typename T>
 class [[nodiscard]] Result {
@@ -49,5 +56,16 @@ class [[nodiscard]] Status {
  private:
   std::optional<Failure> failure_;
 };
+
+// Runs `work`, which returns a Result or a Status; a Refusal it throws
+// becomes its Failure.
+template <typename Work>
+auto refusing(Work&& work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const Refusal& refusal) {
+    return Failure{refusal.text};
+  }
+}
 
 }  // namespace kit

@@ -16,10 +16,6 @@ namespace kit {
 
 namespace {
 
-struct Failed {
-  std::string text;
-};
-
 class Painter {
  public:
   // `drawnWith`: the palette each palette number is drawn with.
@@ -71,13 +67,13 @@ class Painter {
   // The colour numbers of a tile of the layer, from the ROM that holds it;
   // `who` uses it: "sprite 'hero'", "tilemap 'level1'".
   void decode(Layer layer, const std::string& who, std::uint32_t tile, std::uint8_t* block) const {
-    if (Status decoded = set_.decode(layer, who, tile, block); !decoded) throw Failed{decoded.reason()};
+    if (Status decoded = set_.decode(layer, who, tile, block); !decoded) throw Refusal{decoded.reason()};
   }
 
   // Colour numbers through a palette onto the picture.
   void put(const std::uint8_t* block, int side, std::int64_t x0, std::int64_t y0, std::size_t palette) {
     if (palette * 16 >= set_.palettes.size()) {
-      throw Failed{"the map uses palette " + std::to_string(palette) + "; the palette file holds " +
+      throw Refusal{"the map uses palette " + std::to_string(palette) + "; the palette file holds " +
                    std::to_string(set_.palettes.size() / 16)};
     }
     const ColourWord* words = &set_.palettes[palette * 16];
@@ -137,7 +133,7 @@ std::vector<std::size_t> paletteSwaps(const SetMap& map, const std::string& mapN
     }
   }
   if (!found) {
-    throw Failed{"'" + mapName + "' has no palette with a variant '" + variant + "'" +
+    throw Refusal{"'" + mapName + "' has no palette with a variant '" + variant + "'" +
                  (known.empty() ? std::string(" (it names none)") : " (variants: " + known + ")")};
   }
   return drawnWith;
@@ -158,7 +154,7 @@ Chosen choose(const SetMap& map, const DrawChoice& choice, const std::string& se
     if (choice.tileMaps && (choice.only.empty() || m.name == choice.only)) out.tileMaps.push_back(&m);
   }
   if (out.assets.empty() && out.tileMaps.empty()) {
-    throw Failed{choice.only.empty() ? "'" + setName + "' maps no asset"
+    throw Refusal{choice.only.empty() ? "'" + setName + "' maps no asset"
                                      : "'" + setName + "' has no asset " + (map.tileMaps.empty() ? "" : "or tile map ") +
                                            "'" + choice.only + "'"};
   }
@@ -184,8 +180,8 @@ DrawnSet drawChosen(const SetFiles& set, const Chosen& chosen, const DrawChoice&
     width = std::max(width, m->width * side);
     height += m->height * side;
   }
-  if (width == 0 || height == 0) throw Failed{"the assets drawn are empty"};
-  if (width * height > MaxPicturePixels) throw Failed{tooLargeReason(width, height, MaxPicturePixels)};
+  if (width == 0 || height == 0) throw Refusal{"the assets drawn are empty"};
+  if (width * height > MaxPicturePixels) throw Refusal{tooLargeReason(width, height, MaxPicturePixels)};
   out.width = static_cast<std::uint32_t>(width);
   out.height = static_cast<std::uint32_t>(height);
   out.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
@@ -200,7 +196,7 @@ DrawnSet drawChosen(const SetFiles& set, const Chosen& chosen, const DrawChoice&
 
 DrawnSet draw(const std::string& mapName, const std::string& only, const std::string& variant) {
   Result<SetFiles> read = readSetMap(mapName);
-  if (!read) throw Failed{read.reason()};
+  if (!read) throw Refusal{read.reason()};
   SetFiles& set = *read;
   DrawChoice choice;
   choice.only = only;
@@ -213,7 +209,7 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
                        [&](const TileMapWords* m) { return m->target == layer; });
   };
   if (Status tiles = set.readTiles(drawsLayer(Layer::Sprite), drawsLayer(Layer::Fix)); !tiles) {
-    throw Failed{tiles.reason()};
+    throw Refusal{tiles.reason()};
   }
   return drawChosen(set, chosen, choice, mapName);
 }
@@ -221,19 +217,11 @@ DrawnSet draw(const std::string& mapName, const std::string& only, const std::st
 }  // namespace
 
 Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset, const std::string& variant) {
-  try {
-    return draw(mapName, asset, variant);
-  } catch (const Failed& failed) {
-    return Failure{failed.text};
-  }
+  return refusing([&]() -> Result<DrawnSet> { return draw(mapName, asset, variant); });
 }
 
 Result<DrawnSet> drawLoadedSet(const SetFiles& set, const DrawChoice& choice, const std::string& setName) {
-  try {
-    return drawChosen(set, choose(set.map, choice, setName), choice, setName);
-  } catch (const Failed& failed) {
-    return Failure{failed.text};
-  }
+  return refusing([&]() -> Result<DrawnSet> { return drawChosen(set, choose(set.map, choice, setName), choice, setName); });
 }
 
 }  // namespace kit

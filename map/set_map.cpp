@@ -190,11 +190,7 @@ void writeViewer(std::string& out, const ViewerLayout& v) {
 }
 
 // A mistake in the map, at the path of its key.
-struct Mistake {
-  std::string text;
-};
-
-[[noreturn]] void refuse(const std::string& path, const std::string& why) { throw Mistake{path + ": " + why}; }
+[[noreturn]] void refuse(const std::string& path, const std::string& why) { throw Refusal{path + ": " + why}; }
 
 void writeNamedPalette(std::string& out, const NamedPalette& p) {
   out += "{\"name\": " + quoted(p.name) + ", \"number\": " + std::to_string(p.number) + ", \"variants\": [";
@@ -651,7 +647,7 @@ Result<SetMap> parseSetMap(std::string_view source) {
       for (std::size_t i = 0; i < maps.size(); ++i) map.tileMaps.push_back(tileMap(maps[i], item("tilemaps", i)));
     }
     if (doc.contains("viewer")) map.viewer = viewerLayout(member(doc, "", "viewer"), map);
-  } catch (const Mistake& mistake) {
+  } catch (const Refusal& mistake) {
     return Failure{mistake.text};
   }
   return map;

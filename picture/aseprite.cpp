@@ -96,10 +96,6 @@ int bytesPerPixel(AsepriteMode mode) {
 }
 
 // The parse of one file; a refusal is thrown as its reason and caught once.
-struct Refused {
-  std::string text;
-};
-
 class Parser {
  public:
   Parser(std::span<const std::uint8_t> file, std::int64_t maxPixels) : file_(file), maxPixels_(maxPixels) {}
@@ -150,7 +146,7 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void refuse(const std::string& why) const { throw Refused{why}; }
+  [[noreturn]] void refuse(const std::string& why) const { throw Refusal{why}; }
 
   static std::string size(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -523,7 +519,7 @@ bool hasAsepriteSignature(std::span<const std::uint8_t> file) {
 Result<AsepriteFile> readAseprite(std::span<const std::uint8_t> file, std::int64_t maxPixels) {
   try {
     return Parser(file, maxPixels).parse();
-  } catch (const Refused& refused) {
+  } catch (const Refusal& refused) {
     return Failure{refused.text};
   } catch (const std::bad_alloc&) {
     return Failure{"out of memory"};

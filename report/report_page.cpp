@@ -25,10 +25,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Failed {
-  std::string text;
-};
-
 // A picture of red, green, blue and alpha as a PNG inside the page.
 std::string pngUri(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
   std::string png;
@@ -45,7 +41,7 @@ std::string pngUri(std::uint32_t width, std::uint32_t height, const std::vector<
         png.append(reinterpret_cast<const char*>(bytes), size);
         return {};
       });
-  if (!encoded) throw Failed{"cannot make the report page's pictures: " + encoded.reason()};
+  if (!encoded) throw Refusal{"cannot make the report page's pictures: " + encoded.reason()};
   return "data:image/png;base64," + base64Encoded({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
 }
 
@@ -390,7 +386,7 @@ class Page {
 
   std::string drawn(const DrawChoice& choice) {
     const Result<DrawnSet> picture = drawLoadedSet(loaded_, choice, "the set");
-    if (!picture) throw Failed{"cannot draw '" + choice.only + "' for the report page: " + picture.reason()};
+    if (!picture) throw Refusal{"cannot draw '" + choice.only + "' for the report page: " + picture.reason()};
     pixelsDrawn_ += std::int64_t{picture->width} * picture->height;
     return pngUri(picture->width, picture->height, picture->rgba);
   }
@@ -776,7 +772,7 @@ Result<std::string> reportPage(const SetDescription& description, const BuiltSet
                    {"when", scriptJson(Json{{"stamp", facts.stamp}, {"milliseconds", facts.milliseconds}})},
                    {"data", scriptJson(data)},
                    {"script", ReportScriptTemplate}});
-  } catch (const Failed& failed) {
+  } catch (const Refusal& failed) {
     return Failure{failed.text};
   }
 }

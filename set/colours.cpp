@@ -10,10 +10,6 @@ namespace kit {
 
 namespace {
 
-struct Refusal {
-  std::string text;
-};
-
 std::string position(const TileAt& at) {
   std::string out = "(";
   out.append(std::to_string(at.x)).append(", ").append(std::to_string(at.y)).append(")");

@@ -15,10 +15,6 @@ namespace {
 constexpr std::size_t MostPalettes = 256;
 constexpr std::size_t FixReach = FixPalettes;
 
-struct Refusal {
-  std::string text;
-};
-
 // The palettes of one group of assets: its banks, and its true-colour
 // units' colour sets (each distinct one once, per layer that needs it).
 struct Group {
@@ -269,11 +265,7 @@ PaletteAssignment assign(const SetDescription& d, const Sources& sources, const 
 Result<PaletteAssignment> assignPalettes(const SetDescription& description, const Sources& sources,
                                          const std::vector<UnitColours>& colours,
                                          const std::vector<GivenPalette>& given) {
-  try {
-    return assign(description, sources, colours, given);
-  } catch (const Refusal& refusal) {
-    return Failure{refusal.text};
-  }
+  return refusing([&]() -> Result<PaletteAssignment> { return assign(description, sources, colours, given); });
 }
 
 }  // namespace kit

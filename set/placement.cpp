@@ -10,10 +10,6 @@ namespace kit {
 
 namespace {
 
-struct Refusal {
-  std::string text;
-};
-
 // Who holds each tile number of a layer: 0 for nobody, otherwise an index
 // into the names of the holders. Numbers are handed out lowest free first,
 // or as an aligned run beyond every number handed out so far.
@@ -335,11 +331,7 @@ class Placer {
 
 Result<PlacedLayer> placeLayer(const LayerRules& rules, const SetDescription& description, const Sources& sources,
                                const std::vector<UnitColours>& colours, const PaletteAssignment& palettes) {
-  try {
-    return Placer(rules, description, sources, colours, palettes).run();
-  } catch (const Refusal& refusal) {
-    return Failure{refusal.text};
-  }
+  return refusing([&]() -> Result<PlacedLayer> { return Placer(rules, description, sources, colours, palettes).run(); });
 }
 
 }  // namespace kit

@@ -18,10 +18,6 @@ namespace kit {
 
 namespace {
 
-struct Refusal {
-  std::string text;
-};
-
 void cut(SourceAsset& a, std::vector<Unit>& units, std::size_t assetIndex) {
   const LayerRules& rules = *a.rules;
   const int phases = a.description->autoAnimation;

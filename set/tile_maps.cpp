@@ -18,10 +18,6 @@ namespace kit {
 
 namespace {
 
-struct Refusal {
-  std::string text;
-};
-
 std::string cellName(std::int64_t x, std::int64_t y) {
   return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }

@@ -322,7 +322,7 @@ Result<TiledMap> parseTiledMap(std::span<const std::uint8_t> file, const TiledFi
     }
     if (first != std::string_view::npos && text[first] == '{') return tiled::parseJsonMap(text, files);
     return Failure{"not a Tiled map (.tmx in XML or .tmj in JSON)"};
-  } catch (const tiled::Refusal& refusal) {
+  } catch (const Refusal& refusal) {
     return Failure{refusal.text};
   }
 }

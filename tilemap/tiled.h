@@ -100,11 +100,6 @@ bool tiledZstdSupported();
 
 namespace tiled {
 
-// Shared by the XML and JSON readers.
-struct Refusal {
-  std::string text;
-};
-
 // Every layer's and chunk's cells of one map count against MostTiledCells
 // together, so that a small file cannot make many layers of the most cells
 // each: `count` cells more of the map being read, or refused.

@@ -26,16 +26,12 @@ namespace kit {
 namespace {
 
 // A mistake at a node of the description.
-struct Mistake {
-  std::string text;
-};
-
 class Reader {
  public:
   explicit Reader(std::string file) : file_(std::move(file)) {}
 
   [[noreturn]] void refuse(const toml::node* node, const std::string& key, const std::string& why) const {
-    throw Mistake{place(node) + ": " + key + ": " + why};
+    throw Refusal{place(node) + ": " + key + ": " + why};
   }
 
   // "game.toml:4:6", or the file alone for a node of no place.
@@ -761,11 +757,11 @@ void readCartridge(const Reader& reader, const toml::table& root, Description& d
 
 Description describe(const std::string& file, std::string_view source) {
   const Reader reader(file);
-  if (const std::string why = notText(source); !why.empty()) throw Mistake{file + ": " + why};
+  if (const std::string why = notText(source); !why.empty()) throw Refusal{file + ": " + why};
   // The mark of UTF-8 that many editors put first is no part of the text.
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   Result<toml::table> parsed = parseTomlGuarded(source, file);
-  if (!parsed) throw Mistake{file + ":" + parsed.reason()};
+  if (!parsed) throw Refusal{file + ":" + parsed.reason()};
   toml::table root = std::move(*parsed);
   Description d;
   d.set.file = file;
@@ -801,7 +797,7 @@ Description describe(const std::string& file, std::string_view source) {
   readReserve(reader, root, d);
   readEyecatcher(reader, root, d);
   readCartridge(reader, root, d);
-  if (Status names = checkGeneratedNames(d); !names) throw Mistake{names.reason()};
+  if (Status names = checkGeneratedNames(d); !names) throw Refusal{names.reason()};
   return d;
 }
 
@@ -813,7 +809,7 @@ Result<Description> parseDescription(const std::string& file, std::string_view t
     const std::filesystem::path folder = pathOf(file).parent_path();
     d.set.folder = folder.empty() ? std::string(".") : nameOf(folder);
     return d;
-  } catch (const Mistake& mistake) {
+  } catch (const Refusal& mistake) {
     return Failure{mistake.text};
   }
 }

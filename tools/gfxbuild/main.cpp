@@ -251,10 +251,10 @@ int run(int argc, char** argv) {
     std::vector<kit::MadeFile> files;
     try {
       files = row.make(row, d, set, *cartridges);
-    } catch (const kit::OutputFailure& failed) {
+    } catch (const kit::Refusal& failed) {
       const std::string& place = d.outputPlace(row.key);
       return kit::refuse(Tool, kit::Failure{place + ": " + (place.starts_with("--") ? "" : "output." + std::string(row.key) + ": ") +
-                                            failed.reason});
+                                            failed.text});
     }
     for (kit::MadeFile& made : files) {
       named.push_back({&row, made.name, kit::inFolder(d.set, made.name), std::move(made.content)});

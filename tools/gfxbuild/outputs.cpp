@@ -131,7 +131,7 @@ std::vector<MadeFile> report(const OutputRow& row, const Description& d, const B
   facts.milliseconds =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - d.started).count();
   Result<std::string> page = reportPage(d.set, set, facts);
-  if (!page) throw OutputFailure{page.reason()};
+  if (!page) throw Refusal{page.reason()};
   return {{givenName(row, d), {std::move(*page), {}}}};
 }
 

@@ -33,12 +33,6 @@ struct MadeFile {
   OutputContent content;
 };
 
-// Thrown by an output row whose bytes cannot be made (the report page's
-// pictures in a build without PNG): the build is refused with the reason.
-struct OutputFailure {
-  std::string reason;
-};
-
 struct OutputRow {
   std::string_view key;   // in [output]
   std::string_view what;  // in messages: "sprite ROM"
