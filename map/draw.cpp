@@ -221,7 +221,9 @@ Result<DrawnSet> drawSet(const std::string& mapName, const std::string& asset, c
 }
 
 Result<DrawnSet> drawLoadedSet(const SetFiles& set, const DrawChoice& choice, const std::string& setName) {
-  return refusing([&]() -> Result<DrawnSet> { return drawChosen(set, choose(set.map, choice, setName), choice, setName); });
+  return refusing([&]() -> Result<DrawnSet> {
+    return drawChosen(set, choose(set.map, choice, setName), choice, setName);
+  });
 }
 
 }  // namespace kit
