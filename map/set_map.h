@@ -151,6 +151,31 @@ struct SetMap {
   std::optional<ViewerLayout> viewer;
 };
 
+// Every entry of a frame or a cell, in the map's order: visit(entry).
+template <typename Visit>
+void forEachEntry(const UnitMap& unit, Visit&& visit) {
+  for (const auto& line : unit.lines) {
+    for (const MapEntry& e : line) visit(e);
+  }
+}
+
+// Every entry of an asset's frames or cells, frame by frame.
+template <typename Visit>
+void forEachEntry(const AssetMap& asset, Visit&& visit) {
+  for (const UnitMap& u : asset.units) forEachEntry(u, visit);
+}
+
+// Every entry the set shows: its assets' frames and cells, then each tile
+// map's cells: visit(layer, entry).
+template <typename Visit>
+void forEachEntry(const SetMap& map, Visit&& visit) {
+  for (const AssetMap& a : map.assets) forEachEntry(a, [&](const MapEntry& e) { visit(a.layer, e); });
+  for (const TileMapWords& m : map.tileMaps) {
+    const std::size_t step = m.target == Layer::Sprite ? 2 : 1;
+    for (std::size_t i = 0; i + step <= m.words.size(); i += step) visit(m.target, entryOfWords(m.target, &m.words[i]));
+  }
+}
+
 // The map as JSON (version 2): one line per frame or cell.
 std::string setMapJson(const SetMap& map);
 

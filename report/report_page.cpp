@@ -204,14 +204,10 @@ class Page {
           if (!ownsTiles_[owner_[l][tile]]) owner_[l][tile] = by;
           if (firstUser_[l][tile] < 0) firstUser_[l][tile] = user;
         };
-        for (const UnitMap& unit : asset.units) {
-          for (const auto& line : unit.lines) {
-            for (const MapEntry& e : line) {
-              tilesOf(e, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size()), o); });
-              entries_.push_back(e);
-            }
-          }
-        }
+        forEachEntry(asset, [&](const MapEntry& e) {
+          tilesOf(e, [&](std::uint32_t t) { use(t, static_cast<std::int64_t>(entries_.size()), o); });
+          entries_.push_back(e);
+        });
         // The tiles stored for the tile maps that show the asset: turned, or
         // as the hardware's animation runs.
         if (!asset.mirrored.empty() || !asset.animated.empty()) {
@@ -255,9 +251,7 @@ class Page {
           for (int i = 0; i < side * side; ++i) taken[e.palette] |= static_cast<std::uint16_t>(1u << block[static_cast<std::size_t>(i)]);
         });
       };
-      for (const UnitMap& u : a.units) {
-        for (const auto& line : u.lines) std::for_each(line.begin(), line.end(), look);
-      }
+      forEachEntry(a, look);
       for (const MirroredEntry& m : a.mirrored) look(m.entry);
       for (const AnimatedEntry& m : a.animated) look(m.entry);
     }
@@ -340,15 +334,11 @@ class Page {
       std::vector<bool> shown(static_cast<std::size_t>(count), false);
       for (const AssetMap& a : set_.map.assets) {
         if (a.layer != rules.layer) continue;
-        for (const UnitMap& u : a.units) {
-          for (const auto& line : u.lines) {
-            for (const MapEntry& e : line) {
-              tilesOf(e, [&](std::uint32_t t) {
-                if (t < shown.size()) shown[t] = true;
-              });
-            }
-          }
-        }
+        forEachEntry(a, [&](const MapEntry& e) {
+          tilesOf(e, [&](std::uint32_t t) {
+            if (t < shown.size()) shown[t] = true;
+          });
+        });
       }
       std::vector<std::uint32_t> tiles;
       for (std::uint32_t t = 0; t < count; ++t) {
@@ -411,9 +401,7 @@ class Page {
     for (const AssetMap& a : set_.map.assets) {
       for (const UnitMap& u : a.units) {
         std::set<std::uint32_t> tiles;
-        for (const auto& line : u.lines) {
-          for (const MapEntry& e : line) tilesOf(e, [&](std::uint32_t t) { tiles.insert(t); });
-        }
+        forEachEntry(u, [&](const MapEntry& e) { tilesOf(e, [&](std::uint32_t t) { tiles.insert(t); }); });
         for (const std::uint32_t t : tiles) ++unitsOf[{static_cast<std::size_t>(a.layer), t}];
       }
     }

@@ -27,23 +27,6 @@ constexpr int FirstSprite = 1;
 constexpr std::uint16_t StripTop = static_cast<std::uint16_t>((SpriteTopY - ArtTop) << 7 | SpriteGridRows);
 constexpr int VariantLabelColumns = 8;
 
-// Every entry of the set: what each names decides which tiles and palettes
-// are free for the viewer's own.
-template <typename Visit>
-void visitEntries(const SetMap& map, Visit visit) {
-  for (const AssetMap& a : map.assets) {
-    for (const UnitMap& u : a.units) {
-      for (const auto& line : u.lines) {
-        for (const MapEntry& e : line) visit(a.layer, e);
-      }
-    }
-  }
-  for (const TileMapWords& m : map.tileMaps) {
-    const std::size_t step = m.target == Layer::Sprite ? 2 : 1;
-    for (std::size_t i = 0; i + step <= m.words.size(); i += step) visit(m.target, entryOfWords(m.target, &m.words[i]));
-  }
-}
-
 const AssetMap& assetOf(const SetMap& map, Layer layer, const std::string& name) {
   return *std::find_if(map.assets.begin(), map.assets.end(),
                        [&](const AssetMap& a) { return a.layer == layer && a.name == name; });
@@ -304,7 +287,7 @@ bool placeFont(const BuiltSet& set, const ViewerLayout& layout, Extras& x) {
   if (set.tiles.size() > 1) {
     for (const std::uint32_t t : set.tiles[1].numbers()) used[t] = true;
   }
-  visitEntries(set.map, [&](Layer layer, const MapEntry& e) {
+  forEachEntry(set.map, [&](Layer layer, const MapEntry& e) {
     if (layer == Layer::Fix && e.tile < FixRomTiles) used[e.tile] = true;
   });
   std::size_t next = FixRomTiles;
@@ -321,7 +304,7 @@ bool placeFont(const BuiltSet& set, const ViewerLayout& layout, Extras& x) {
 // The highest fix palette no entry and no named palette takes, or -1.
 int freeFixPalette(const SetMap& map) {
   std::array<bool, 256> used{};
-  visitEntries(map, [&](Layer, const MapEntry& e) { used[e.palette] = true; });
+  forEachEntry(map, [&](Layer, const MapEntry& e) { used[e.palette] = true; });
   for (const NamedPalette& p : map.namedPalettes) {
     used[p.number & 0xFF] = true;
     for (const NamedPalette::Variant& v : p.variants) used[v.number & 0xFF] = true;
@@ -354,7 +337,7 @@ Result<ViewerBuild> buildViewer(const BuiltSet& set, const std::string& hostName
   // The sprite tiles: the set's, then the swatches after the highest named.
   std::uint32_t highest = 0;
   if (!set.tiles.empty()) highest = set.tiles[0].tiles();
-  visitEntries(set.map, [&](Layer layer, const MapEntry& e) {
+  forEachEntry(set.map, [&](Layer layer, const MapEntry& e) {
     if (layer == Layer::Sprite) highest = std::max(highest, e.tile + 1);
   });
   for (std::uint32_t k = 0, t = highest; k < SwatchTiles; ++k, ++t) {

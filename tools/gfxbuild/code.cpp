@@ -237,12 +237,10 @@ std::vector<Constant> setConstants(const Description& d, const BuiltSet& set) {
 // pair per tile; a cell row by row, a word per tile.
 std::vector<unsigned> unitWords(Layer layer, const UnitMap& unit) {
   std::vector<unsigned> words;
-  for (const auto& line : unit.lines) {
-    for (const MapEntry& entry : line) {
-      const EntryWords w = entryWords(layer, entry);
-      words.insert(words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
-    }
-  }
+  forEachEntry(unit, [&](const MapEntry& entry) {
+    const EntryWords w = entryWords(layer, entry);
+    words.insert(words.end(), w.words.begin(), w.words.begin() + static_cast<std::ptrdiff_t>(w.count));
+  });
   return words;
 }
 
