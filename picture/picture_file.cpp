@@ -196,19 +196,6 @@ std::vector<std::string> PictureReader::notes() const {
   return notes;
 }
 
-Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::string>& notes) {
-  Result<PictureReader> reader = openPicture(name);
-  if (!reader) return reader.failure();
-  IndexedImage image;
-  image.width = reader->width();
-  image.height = reader->height();
-  image.palette = reader->palette();
-  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  reader->read(image.height, image.pixels.data());
-  for (std::string& note : reader->notes()) notes.push_back(std::move(note));
-  return image;
-}
-
 Status decodeColourPicture(const std::string& name, std::span<const std::uint8_t> file, PictureRows& rows,
                            std::vector<std::string>& notes) {
   const PictureFormat* format = pictureFormatOf(file);

@@ -90,7 +90,4 @@ Status checkPictureHead(const std::string& name);
 // "'<name>' is not a picture the kit reads (PNG or PCX)".
 Result<PictureReader> openPicture(const std::string& name);
 
-// The whole picture at once.
-Result<IndexedImage> loadPicture(const std::string& name, std::vector<std::string>& notes);
-
 }  // namespace kit
