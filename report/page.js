@@ -236,6 +236,9 @@ function player(asset, animation, sheet) {
     box.dataset.step = step;
     box.dataset.frame = s.frame;
     box.dataset.phase = s.phase;
+    // How many steps it has shown, and when the last came, by the page's clock.
+    box.dataset.shows = Number(box.dataset.shows || 0) + 1;
+    box.dataset.shownAt = performance.now();
     label.textContent = " step " + (step + 1) + "/" + animation.steps.length + ": frame " + s.frame +
                         (animation.auto ? " phase " + s.phase : "") + ", " + plural(s.ticks, "tick");
   };

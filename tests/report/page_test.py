@@ -125,7 +125,9 @@ def main():
             check(all(s["same"] for s in stepped), "each step shows its frame's picture")
             samples = browser.evaluate("playAnimation('hero', 'idle', 2500, 15)", timeout=30)
             seen = [s["frame"] for s in samples]
-            changes = [(a, b) for a, b in zip(seen, seen[1:]) if a != b]
+            # Consecutive captures one step apart (a loaded machine may let a
+            # capture come late and miss a step: the page counts its steps).
+            changes = [(a["frame"], b["frame"]) for a, b in zip(samples, samples[1:]) if b["shows"] == a["shows"] + 1]
             check(len(changes) >= 3, f"the animation plays: {len(changes)} changes in 2.5 s")
             check(all(s["same"] for s in samples), "every capture shows the picture of the frame it names")
             check(len({s["picture"] for s in samples}) >= 2, "two captures at different times differ")
@@ -135,10 +137,12 @@ def main():
                 # The step after a frame is the next in the animation (frames may repeat, so by step).
                 ok &= any(order[i] == a and order[(i + 1) % len(order)] == b for i in steps)
             check(ok, f"the frames follow the animation's order: {seen}")
-            # At its real speed: the short steps last 7 video frames, about 118 ms.
-            times = [s["time"] for s in samples]
-            starts = [times[i + 1] for i in range(len(seen) - 1) if seen[i] != seen[i + 1]]
-            short = [b - a for a, b in zip(starts, starts[1:])]
+            # At its real speed: the short steps last 7 video frames, about 118 ms, by the page's
+            # own clock of when each step came.
+            came = {}
+            for s in samples:
+                came.setdefault(s["shows"], s["shownAt"])
+            short = [came[n + 1] - came[n] for n in sorted(came) if n + 1 in came]
             expected = 1000 * min(ticks) / 59.19
             check(short and min(short) > 0.6 * expected and sorted(short)[len(short) // 2] < 1.6 * max(ticks) * 1000 / 59.19,
                   f"steps last their ticks at 59.19 frames a second: {short} (shortest expected {expected:.0f} ms)")
@@ -303,7 +307,8 @@ window.playAnimation = async (asset, animation, length, every) => {
     const pixels = pixelsOf(player.querySelector('canvas'));
     let hash = 0;
     for (let i = 0; i < pixels.length; i += 7) hash = (hash * 31 + pixels[i]) | 0;
-    out.push({ time: performance.now() - start, frame: Number(player.dataset.frame), same: showsFrame(player), picture: hash });
+    out.push({ time: performance.now() - start, frame: Number(player.dataset.frame), same: showsFrame(player), picture: hash,
+               shows: Number(player.dataset.shows), shownAt: Number(player.dataset.shownAt) - start });
   }
   return out;
 };
