@@ -19,8 +19,9 @@ namespace {
 class Painter {
  public:
   // `drawnWith`: the palette each palette number is drawn with.
-  Painter(const SetFiles& set, const std::vector<std::size_t>& drawnWith, std::uint32_t phase, DrawnSet& out)
-      : set_(set), drawnWith_(drawnWith), phase_(phase), out_(out) {}
+  Painter(const SetFiles& set, const std::vector<std::size_t>& drawnWith, std::uint32_t phase, bool numbers,
+          DrawnSet& out)
+      : set_(set), drawnWith_(drawnWith), phase_(phase), numbers_(numbers), out_(out) {}
 
   void paint(const AssetMap& asset, std::int64_t top) {
     const LayerRules& rules = layerRules(asset.layer);
@@ -81,7 +82,10 @@ class Painter {
       for (int x = 0; x < side; ++x) {
         const std::uint8_t c = block[y * side + x];
         if (c == 0) continue;
-        const std::array<std::uint8_t, 3> rgb = drawnRgbOf(words[c]);
+        const std::array<std::uint8_t, 3> rgb =
+            numbers_ ? std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(palette & 0xFF), c,
+                                                   static_cast<std::uint8_t>(palette >> 8)}
+                     : drawnRgbOf(words[c]);
         const std::size_t at = static_cast<std::size_t>(y0 + y) * out_.width + static_cast<std::size_t>(x0 + x);
         std::uint8_t* pixel = &out_.rgba[4 * at];
         pixel[0] = rgb[0];
@@ -95,6 +99,7 @@ class Painter {
   const SetFiles& set_;
   const std::vector<std::size_t>& drawnWith_;
   std::uint32_t phase_;
+  bool numbers_;
   DrawnSet& out_;
 };
 
@@ -186,7 +191,7 @@ DrawnSet drawChosen(const SetFiles& set, const Chosen& chosen, const DrawChoice&
   out.height = static_cast<std::uint32_t>(height);
   out.rgba.assign(static_cast<std::size_t>(width * height) * 4, 0);
   const std::vector<std::size_t> drawnWith = paletteSwaps(set.map, setName, choice.variant);
-  Painter painter(set, drawnWith, choice.phase, out);
+  Painter painter(set, drawnWith, choice.phase, choice.numbers, out);
   for (std::size_t i = 0; i < chosen.assets.size(); ++i) painter.paint(*chosen.assets[i], tops[i]);
   for (std::size_t i = 0; i < chosen.tileMaps.size(); ++i) {
     painter.paint(*chosen.tileMaps[i], tops[chosen.assets.size() + i]);

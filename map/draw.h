@@ -33,6 +33,11 @@ struct DrawChoice {
   std::string only, variant;
   bool assets = true, tileMaps = true;
   std::uint32_t phase = 0;
+  // Each pixel as its palette number and colour number instead of its
+  // colour: red the palette's low byte, green the colour, blue the
+  // palette's high byte, alpha 255 (0 where nothing is drawn). From it any
+  // palette swap is drawn without drawing the set again.
+  bool numbers = false;
 };
 
 // Draws from a set in memory, its tiles read (`setName` names it in messages).

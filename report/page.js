@@ -25,6 +25,38 @@ function picture(uri) {
   return image.decode().then(() => image);
 }
 
+// A palette's colours as red, green and blue, by palette number.
+const paletteRgb = new Map();
+function coloursOf(number) {
+  if (!paletteRgb.has(number)) {
+    const palette = set.palettes.find((p) => p.number === number);
+    paletteRgb.set(number, palette ? palette.colours.map((c) => [1, 3, 5].map((k) => parseInt(c.slice(k, k + 2), 16))) : []);
+  }
+  return paletteRgb.get(number);
+}
+
+// An asset drawn with a palette swap, from its picture of palette and colour
+// numbers (red the palette's low byte, green the colour, blue the high
+// byte): `swap` names the palette each swapped number is drawn with.
+function swapped(numbers, swap) {
+  const canvas = el("canvas", { width: numbers.width, height: numbers.height });
+  const g = canvas.getContext("2d");
+  g.drawImage(numbers, 0, 0);
+  const image = g.getImageData(0, 0, numbers.width, numbers.height);
+  const a = image.data;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i + 3] !== 255) continue;
+    const number = a[i] | (a[i + 2] << 8);
+    const drawnWith = swap[number] !== undefined ? swap[number] : number;
+    const rgb = coloursOf(drawnWith)[a[i + 1]] || [0, 0, 0];
+    a[i] = rgb[0];
+    a[i + 1] = rgb[1];
+    a[i + 2] = rgb[2];
+  }
+  g.putImageData(image, 0, 0);
+  return canvas;
+}
+
 // Each owner's colour on the fill pictures.
 function ownerColour(index) {
   const owner = set.owners[index];
@@ -267,6 +299,10 @@ async function assets() {
   for (const [i, asset] of set.assets.entries()) {
     const sheets = {};
     for (const [variant, uri] of Object.entries(asset.sheets)) sheets[variant] = { image: await picture(uri) };
+    if (asset.numbers) {
+      const numbers = await picture(asset.numbers);
+      for (const [variant, swap] of Object.entries(asset.swaps)) sheets[variant] = { image: swapped(numbers, swap) };
+    }
     const box = el("div", { class: "asset", id: "asset-" + i, "data-asset": asset.name });
     const unitWord = asset.layer === "sprite" ? "frame" : "cell";
     box.append(el("h3", { text: asset.layer + " '" + asset.name + "' " }),
@@ -308,7 +344,7 @@ async function assets() {
       for (const b of boxes) b.repaint(sheet);
       box.dataset.variant = variant;
     };
-    const variants = Object.keys(asset.sheets);
+    const variants = Object.keys(sheets);
     if (variants.length > 1) {
       const choose = el("select", { class: "variant", onchange: (event) => paint(event.target.value) });
       for (const v of variants) choose.append(el("option", { value: v, text: v === "" ? "palette as built" : "variant " + v }));

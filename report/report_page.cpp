@@ -529,17 +529,22 @@ class Page {
           bottom = std::max<std::int64_t>(bottom, std::int64_t{py} + a.unitHeight);
         }
       }
+      // The variants of the named palettes it uses are drawn by the page
+      // itself from one picture of palette and colour numbers: each swap
+      // says which palette number is drawn with which.
+      Json swaps = Json::object();
+      for (const NamedPalette& p : set_.map.namedPalettes) {
+        if (!palettesUsed.count(p.number)) continue;
+        for (const NamedPalette::Variant& v : p.variants) swaps[v.name][std::to_string(p.number)] = v.number;
+      }
       const std::string drawsIt = "romview gfx --asset " + a.name;
-      if (fits(right * bottom, who(a), drawsIt)) {
+      const std::int64_t pixels = right * bottom * (swaps.empty() ? 1 : 2);
+      if (fits(pixels, who(a), drawsIt)) {
         sheets[""] = drawn(choice);
-        for (const NamedPalette& p : set_.map.namedPalettes) {
-          if (!palettesUsed.count(p.number)) continue;
-          for (const NamedPalette::Variant& v : p.variants) {
-            if (sheets.contains(v.name)) continue;
-            if (!fits(right * bottom, who(a) + " with variant " + v.name, drawsIt + " --variant " + v.name)) continue;
-            choice.variant = v.name;
-            sheets[v.name] = drawn(choice);
-          }
+        if (!swaps.empty()) {
+          choice.numbers = true;
+          asset["numbers"] = drawn(choice);
+          asset["swaps"] = swaps;
         }
       }
       asset["sheets"] = sheets;
