@@ -1,7 +1,9 @@
 // Many runs at once, and many kills: concurrent appends to one pair, and
 // kills at every moment of a run. Slow, so labelled apart from the others.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,4 +217,34 @@ TEST(Stress, AnInterruptedBuildLeavesTheOldSetOrTheNew) {
   EXPECT_GT(oldSets, 0);
   EXPECT_GT(newSets, 0);
   std::printf("old set %d times, new set %d, a journal recovered %d times\n", oldSets, newSets, recovered);
+
+  // Two runs at once over one set: the later waits for the other's renames
+  // rather than mending its journal while they happen; both end well.
+  for (int round = 0; round < 20; ++round) {
+    restore(round % 2 ? before : std::map<std::string, Bytes>{});
+    const int first = box.start("gfxbuild", {"game.toml"});
+    const int second = box.start("gfxbuild", {"game.toml"});
+    EXPECT_EQ(waitFor(first), 0) << round;
+    EXPECT_EQ(waitFor(second), 0) << round;
+    EXPECT_TRUE(stateOf(box, inputs) == after) << round;
+  }
+  // The same at the moment that matters, made to last: a run that holds the
+  // lock of the set's folder and has written "renaming" in its journal is
+  // waited for; a run that then finds no journal mends nothing.
+  restore(before);
+  box.write("out/rom/.other.tmp", Bytes{7});
+  box.write(".game.toml.commit", "kit set commit 1\nrenaming\nfile " + box.path("out/rom/.other.tmp").string() + " " +
+                                     box.path("out/rom/c1.rom").string() + "\n");
+  const int held = open(box.path("out/rom").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const int waiting = box.start("gfxbuild", {"game.toml"});
+  usleep(600000);
+  EXPECT_TRUE(fs::exists(box.path("out/rom/.other.tmp"))) << "the other run's file is left to it";
+  EXPECT_TRUE(fs::exists(journal)) << "the other run's journal is left to it";
+  // The other run ends: its rename done, its journal gone.
+  fs::rename(box.path("out/rom/.other.tmp"), box.path("out/rom/c1.rom"));
+  fs::remove(journal);
+  close(held);
+  EXPECT_EQ(waitFor(waiting), 0);
+  EXPECT_TRUE(stateOf(box, inputs) == after);
 }

@@ -217,8 +217,13 @@ int run(int argc, char** argv) {
   }
   // A run killed while it put its set in place left a journal beside the
   // description: its set is finished or taken back before this one is built.
+  // It is read under the locks a run holds while it puts a set in place, so
+  // that a run still at work is waited for rather than mended.
   const std::string journal = kit::commitJournal(file);
   if (!dryRun) {
+    std::vector<std::string> lockNames;
+    for (const Planned& p : plannedOutputs(d)) lockNames.push_back(kit::inFolder(d.set, p.name));
+    const kit::WriteLock lock(Tool, lockNames);
     const kit::Result<kit::Recovered> recovered = kit::recoverCommit(journal);
     if (!recovered) return kit::refuse(Tool, recovered.failure());
     if (*recovered == kit::Recovered::Finished) {
