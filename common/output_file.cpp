@@ -429,15 +429,17 @@ Status writeAllOrNothing(std::span<const OutputBytes> outputs, const SetCommit& 
   Journal journal{Placing, {}, {}};
   if (commit.makeFolders) journal.folders = missingFolders(outputs);
   for (fs::path& folder : journal.folders) folder = fs::absolute(folder);
-  bool journaled = !commit.journal.empty() && outputs.size() > 1;
+  const bool journaling = !commit.journal.empty() && outputs.size() > 1;
+  bool journaled = journaling;
+  // A signal before the renames takes the journal away with the rest.
+  const int journalSlots[] = {journaling ? registerTemporary(commit.journal) : -1,
+                              journaling ? registerTemporary(commit.journal + ".new") : -1};
   // The folders about to be made are in the journal first, so that a kill
   // at any later moment can take them back.
-  // A signal before the renames takes the journal away with the rest.
-  const int journalSlots[] = {journaled ? registerTemporary(commit.journal) : -1,
-                              journaled ? registerTemporary(commit.journal + ".new") : -1};
   if (journaled && !journal.folders.empty()) journaled = writeJournal(commit.journal, journal);
+  // Whatever the journal came to hold, it goes with the run.
   const auto endJournal = [&] {
-    if (journaled) removeJournal(commit.journal);
+    if (journaling) removeJournal(commit.journal);
     for (const int slot : journalSlots) unregisterTemporary(slot);
   };
   MadeFolders folders;
