@@ -1,7 +1,6 @@
 #include "tools/gfxbuild/cartridges.h"
 
 #include <optional>
-#include <set>
 
 #include "cartridge/cartridge.h"
 #include "formats/sprite_tile.h"
