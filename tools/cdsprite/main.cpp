@@ -9,7 +9,7 @@
 #include "common/report.h"
 #include "formats/cd_sprite_tile.h"
 #include "platform/platform.h"
-#include "tools/cdsprite/convert.h"
+#include "smalltools/cd_sprites.h"
 
 namespace {
 

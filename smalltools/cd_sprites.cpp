@@ -1,4 +1,4 @@
-#include "tools/cdsprite/convert.h"
+#include "smalltools/cd_sprites.h"
 
 #include <algorithm>
 #include <cerrno>
